@@ -1,0 +1,29 @@
+// The one ordered shutdown sequence. It runs once, at normal exit (return
+// from main or std::exit) and at every stop of the process, stage by stage:
+// the information files first (close held files, release locks), then the fb
+// units (headers written, files closed). A stop that comes while the
+// sequence runs ends the process at once.
+#pragma once
+
+namespace kvl::platform {
+
+enum class ShutdownStage { information_files = 0, fb_units = 1 };
+
+using ShutdownHook = void (*)();
+
+// Registers a hook in its stage; hooks of one stage run in the order they
+// were registered. Registering the same hook twice in a stage is a no-op.
+void register_shutdown(ShutdownStage stage, ShutdownHook hook);
+
+// Runs the sequence once; later calls do nothing.
+void run_shutdown();
+
+// True from the moment the process began to end (a stop or the sequence).
+bool process_ending();
+
+// Ends the process with `code`: runs the sequence, flushes the console and
+// exits. Called while the process is already ending, it flushes the console
+// and ends the process at once.
+[[noreturn]] void exit_process(int code);
+
+}  // namespace kvl::platform

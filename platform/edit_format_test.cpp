@@ -63,8 +63,11 @@ TEST(EditFormat, LiteralsGroupsAndRunTimeFormats) {
   EXPECT_EQ(fmt("('it''s',\"q\")"), "it'sq");
   // The count of a descriptor chosen at run time.
   for (int n = 1; n <= 3; ++n) {
-    const std::string f = "(a,I" + std::to_string(n) + ",a)";
-    EXPECT_EQ(fmt(f, "<", 7, ">"), "<" + std::string(static_cast<std::size_t>(n - 1), ' ') + "7>");
+    std::string f = "(a,I";
+    f.append(std::to_string(n)).append(",a)");
+    std::string expect = "<";
+    expect.append(static_cast<std::size_t>(n - 1), ' ').append("7>");
+    EXPECT_EQ(fmt(f, "<", 7, ">"), expect);
   }
   EXPECT_EQ(&cached_format("(a,I2,a)"), &cached_format("(a,I2,a)"));
   // Surface data lines: n integers, a blank, the comment.
@@ -77,7 +80,7 @@ TEST(EditFormat, TextFields) {
   EXPECT_EQ(fmt("(A5)", "ab"), "   ab");        // right-justified when wider
   EXPECT_EQ(fmt("(A2)", "abcdef"), "ab");       // leftmost characters
   EXPECT_EQ(fmt("(A,'|')", "ab  "), "ab  |");   // A writes the whole text
-  EXPECT_EQ(fmt("(f10.3,a20)", 1.5f, "   gap"), "     1.500" + std::string(17, ' ') + "gap");
+  EXPECT_EQ(fmt("(f10.3,a20)", 1.5f, "   gap"), std::string("     1.500").append(17, ' ').append("gap"));
 }
 
 TEST(EditFormat, FixedFieldRounding) {

@@ -7,7 +7,22 @@ namespace kvl::platform {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Character classes of list-directed input.
+enum : unsigned char { kValue = 0, kBlank = 1, kComma = 2, kSlash = 3 };
+
+struct CharClasses {
+  unsigned char c[256] = {};
+  constexpr CharClasses() {
+    c[static_cast<unsigned char>(' ')] = c[static_cast<unsigned char>('\t')] = kBlank;
+    c[static_cast<unsigned char>('\r')] = c[static_cast<unsigned char>('\n')] = kBlank;
+    c[static_cast<unsigned char>(',')] = kComma;
+    c[static_cast<unsigned char>('/')] = kSlash;
+  }
+};
+constexpr CharClasses kClasses;
+
+inline unsigned char char_class(char ch) { return kClasses.c[static_cast<unsigned char>(ch)]; }
+inline bool is_blank(char ch) { return char_class(ch) == kBlank; }
 
 // Stores one value text into element e of the variable.
 int assign(std::string_view tok, const InItem& var, std::size_t e) {
@@ -81,8 +96,8 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
   int repeat_left = 0;        // further uses of the repeated value
   std::string_view repeated;  // empty: repeated null
   for (const InItem& var : vars) {
-    const std::size_t count = var.type == InItem::Type::text ? 1 : static_cast<std::size_t>(var.count);
     if (var.type == InItem::Type::text) return kWrongType;
+    const std::size_t count = static_cast<std::size_t>(var.count);
     for (std::size_t e = 0; e < count; ++e) {
       if (repeat_left > 0) {
         --repeat_left;
@@ -103,8 +118,29 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
         ++pos;
         continue;
       }
+      // Fast path: a plain decimal read straight into a real variable.
+      if (var.type != InItem::Type::integer) {
+        const char* end = rec.data() + rec.size();
+        const char* q;
+        float f = 0;
+        double d = 0;
+        if (var.type == InItem::Type::real)
+          q = scan_plain_decimal(rec.data() + pos, end, f);
+        else
+          q = scan_plain_decimal(rec.data() + pos, end, d);
+        if (q != nullptr && (q == end || char_class(*q) != kValue)) {
+          if (var.type == InItem::Type::real)
+            static_cast<float*>(var.p)[e] = f;
+          else
+            static_cast<double*>(var.p)[e] = d;
+          pos = static_cast<std::size_t>(q - rec.data());
+          while (pos < rec.size() && is_blank(rec[pos])) ++pos;
+          if (pos < rec.size() && rec[pos] == ',') ++pos;
+          continue;
+        }
+      }
       const std::size_t start = pos;
-      while (pos < rec.size() && !is_blank(rec[pos]) && rec[pos] != ',' && rec[pos] != '/') ++pos;
+      while (pos < rec.size() && char_class(rec[pos]) == kValue) ++pos;
       std::string_view tok = rec.substr(start, pos - start);
       while (pos < rec.size() && is_blank(rec[pos])) ++pos;
       if (pos < rec.size() && rec[pos] == ',') ++pos;

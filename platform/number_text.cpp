@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kvl::platform {
 
@@ -397,9 +398,50 @@ int normalise_real(std::string_view s, int implied, char* buf, bool& neg, int& s
   return static_cast<int>(r.ptr - buf);
 }
 
+// Plain decimals ("-12.346") whose digits and power of ten are both exact in
+// T: one division of exact operands is correctly rounded.
+template <typename T>
+const char* scan_plain(const char* p, const char* end, T& out) {
+  constexpr std::uint64_t kExactMantissa = std::is_same_v<T, float> ? (1u << 24) : (1ull << 53);
+  constexpr int kExactPower = std::is_same_v<T, float> ? 10 : 22;
+  static constexpr T kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  bool neg = false;
+  if (p < end && (*p == '-' || *p == '+')) neg = *p++ == '-';
+  std::uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; p < end; ++p) {
+    const unsigned c = static_cast<unsigned char>(*p) - '0';
+    if (c <= 9) {
+      if (++digits > 16) return nullptr;
+      m = m * 10 + c;
+      decimals += point ? 1 : 0;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || m >= kExactMantissa || decimals > kExactPower) return nullptr;
+  const T v = static_cast<T>(m) / kPowers[decimals];
+  out = neg ? -v : v;
+  return p;
+}
+
+template <typename T>
+bool parse_simple_decimal(std::string_view s, T& out) {
+  T v;
+  const char* end = s.data() + s.size();
+  if (scan_plain(s.data(), end, v) != end) return false;
+  out = v;
+  return true;
+}
+
 template <typename T>
 bool parse_real_t(std::string_view s, T& out, int implied) {
-  // Fast path: the plain forms the standard parser takes as they are.
+  if (implied == 0 && parse_simple_decimal(s, out)) return true;
+  // Next the plain forms the standard parser takes as they are.
   if (implied == 0 && !s.empty() && s[0] != '+') {
     T v;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -441,6 +483,9 @@ bool parse_real_t(std::string_view s, T& out, int implied) {
 }
 
 }  // namespace
+
+const char* scan_plain_decimal(const char* p, const char* end, float& out) { return scan_plain(p, end, out); }
+const char* scan_plain_decimal(const char* p, const char* end, double& out) { return scan_plain(p, end, out); }
 
 bool parse_real(std::string_view s, double& out, int implied_decimals) {
   return parse_real_t(s, out, implied_decimals);

@@ -44,4 +44,11 @@ bool parse_list_integer(std::string_view s, std::int32_t& out);
 bool parse_real(std::string_view s, double& out, int implied_decimals = 0);
 bool parse_real(std::string_view s, float& out, int implied_decimals = 0);
 
+// Parses a plain decimal ("-12.346") at the start of [p, end) when its
+// digits and its power of ten are exact in the type (then one division
+// rounds it correctly); returns the end of the number, or nullptr when the
+// text does not start with such a number (parse_real then decides).
+const char* scan_plain_decimal(const char* p, const char* end, float& out);
+const char* scan_plain_decimal(const char* p, const char* end, double& out);
+
 }  // namespace kvl::platform

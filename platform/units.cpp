@@ -41,6 +41,7 @@ class Unit final : public RecordSource {
   // Formatted reading: our own window over the file.
   bool reading = false;
   bool stream_end = false;
+  bool read_error = false;
   std::vector<char> rbuf;
   std::size_t rpos = 0, rlen = 0;
   std::int64_t rbase = 0;
@@ -56,18 +57,59 @@ class Unit final : public RecordSource {
     return s.seek(p);
   }
 
-  int next(std::string_view& record) override {
-    if (!reading) {
-      rbase = s.tell();
-      if (rbase < 0) return kReadShort;
-      rpos = rlen = 0;
-      reading = true;
-      stream_end = false;
+  // Starts the read window at the stream's position.
+  bool start_reading() {
+    if (reading) return true;
+    rbase = s.tell();
+    if (rbase < 0) return false;
+    rpos = rlen = 0;
+    reading = true;
+    stream_end = read_error = false;
+    return true;
+  }
+
+  // Moves the unread bytes to the front of the window and reads more.
+  // False when nothing more came: at the end of the file, on a read error
+  // (read_error) or when a record outgrows the window's limit.
+  bool refill() {
+    if (stream_end) return false;
+    if (rpos > 0) {
+      std::memmove(rbuf.data(), rbuf.data() + rpos, rlen - rpos);
+      rbase += static_cast<std::int64_t>(rpos);
+      rlen -= rpos;
+      rpos = 0;
     }
+    if (rlen == rbuf.size()) {
+      if (rbuf.size() >= kMaxRecord) {
+        read_error = true;
+        return false;
+      }
+      rbuf.resize(std::max(kReadChunk, rbuf.size() * 2));
+    }
+    const std::size_t got = s.read(rbuf.data() + rlen, rbuf.size() - rlen);
+    rlen += got;
+    if (got == 0) {
+      stream_end = true;
+      read_error = s.failed();
+      return false;
+    }
+    return true;
+  }
+
+  // At least n unread bytes in the window, unless the file ends first.
+  std::size_t ensure(std::size_t n) {
+    while (rlen - rpos < n && refill()) {
+    }
+    return rlen - rpos;
+  }
+
+  int next(std::string_view& record) override {
+    if (!start_reading()) return kReadShort;
+    std::size_t searched = 0;  // bytes from rpos known to hold no line end
     for (;;) {
       const char* b = rbuf.data() + rpos;
       const std::size_t avail = rlen - rpos;
-      const void* nl = avail > 0 ? std::memchr(b, '\n', avail) : nullptr;
+      const void* nl = avail > searched ? std::memchr(b + searched, '\n', avail - searched) : nullptr;
       if (nl != nullptr || (stream_end && avail > 0)) {
         const std::size_t len = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - b) : avail;
         std::size_t keep = len;
@@ -77,25 +119,12 @@ class Unit final : public RecordSource {
         rpos += nl != nullptr ? len + 1 : len;
         return kOk;
       }
-      if (stream_end) {
+      searched = avail;
+      if (!refill()) {
+        if (read_error) return rlen == rbuf.size() ? kTooLong : kReadShort;
+        if (rlen - rpos > 0) continue;  // a last record without line end
         at_eof = true;
         return kEndOfFile;
-      }
-      if (rpos > 0) {
-        std::memmove(rbuf.data(), b, avail);
-        rbase += static_cast<std::int64_t>(rpos);
-        rlen = avail;
-        rpos = 0;
-      }
-      if (rlen == rbuf.size()) {
-        if (rbuf.size() >= kMaxRecord) return kTooLong;
-        rbuf.resize(std::max(kReadChunk, rbuf.size() * 2));
-      }
-      const std::size_t got = s.read(rbuf.data() + rlen, rbuf.size() - rlen);
-      rlen += got;
-      if (got == 0) {
-        if (s.failed()) return kReadShort;
-        stream_end = true;
       }
     }
   }
@@ -217,7 +246,10 @@ std::size_t scatter(std::span<const WordsOut> parts, std::size_t at, const char*
     if (at + done < end) {
       const std::size_t off = at + done - base;
       const std::size_t k = std::min(p.n - off, n - done);
-      std::memcpy(static_cast<char*>(p.p) + off, src + done, k);
+      if (k == 4)
+        std::memcpy(static_cast<char*>(p.p) + off, src + done, 4);
+      else
+        std::memcpy(static_cast<char*>(p.p) + off, src + done, k);
       done += k;
     }
     base = end;
@@ -378,6 +410,7 @@ int unit_backspace(int unit) {
   }
   // Unformatted: the end byte goes out first, then back over the blocks of
   // the record before `here`.
+  if (!u->leave_reading()) return kReadShort;
   if (const int st = u->put_trailer(); st != kOk) return st;
   u->at_end = false;
   u->s.clear_state();
@@ -516,7 +549,10 @@ int write_unformatted_parts(int unit, std::span<const WordsIn> parts) {
     while (filled < len) {
       const WordsIn& p = parts[part];
       const std::size_t k = std::min(p.n - off, len - filled);
-      std::memcpy(blk + 1 + filled, static_cast<const char*>(p.p) + off, k);
+      if (k == 4)
+        std::memcpy(blk + 1 + filled, static_cast<const char*>(p.p) + off, 4);
+      else
+        std::memcpy(blk + 1 + filled, static_cast<const char*>(p.p) + off, k);
       filled += k;
       off += k;
       if (off == p.n) {
@@ -535,47 +571,38 @@ int write_unformatted_parts(int unit, std::span<const WordsIn> parts) {
 int read_unformatted_parts(int unit, std::span<const WordsOut> parts) {
   Unit* u;
   if (const int st = unformatted_unit(unit, u, FileAccess::sequential); st != kOk) return st;
-  Stream& s = u->s;
-  if (s.tell() == 0) {
-    const int h = s.get();
-    if (h < 0) {
-      if (s.failed()) return kReadShort;
-      u->at_eof = true;
-      return kEndOfFile;
-    }
-    if (h != kFileStart) {
-      (void)s.seek(0);
-      return kBadSyntax;
-    }
+  if (!u->start_reading()) return kReadShort;
+  auto end_status = [u](bool at_record_start) {
+    if (u->read_error) return kReadShort;
+    if (!at_record_start) return kReadShort;  // cut short inside a record
+    u->at_eof = true;
+    return kEndOfFile;
+  };
+  if (u->position() == 0) {
+    if (u->ensure(1) == 0) return end_status(true);
+    if (static_cast<unsigned char>(u->rbuf[u->rpos]) != kFileStart) return kBadSyntax;
+    ++u->rpos;
   }
   const std::size_t wanted = total_of(parts);
   std::size_t got = 0;
-  bool first = true;
-  char blk[kBlockData + 1];
-  for (;;) {
-    const int mark = s.get();
-    if (mark < 0) {
-      if (first && !s.failed()) {
-        u->at_eof = true;
-        return kEndOfFile;
-      }
-      return kReadShort;
-    }
-    if (first && mark == kFileEnd) {
-      (void)s.seek(-1, Whence::current);
-      u->at_eof = true;
-      return kEndOfFile;
-    }
-    first = false;
+  for (bool first = true;; first = false) {
+    if (u->ensure(1) == 0) return end_status(first);
+    const unsigned char mark = static_cast<unsigned char>(u->rbuf[u->rpos]);
+    if (first && mark == kFileEnd) return end_status(true);  // stays before the end byte
     std::size_t len;
     if (mark == kBlockGoesOn)
       len = kBlockData;
-    else if (mark <= static_cast<int>(kBlockData))
-      len = static_cast<std::size_t>(mark);
+    else if (mark <= kBlockData)
+      len = mark;
     else
       return kBadSyntax;
-    if (s.read(blk, len + 1) != len + 1) return kReadShort;
+    if (u->ensure(len + 2) < len + 2) {
+      u->rpos = u->rlen;
+      return kReadShort;
+    }
+    const char* blk = u->rbuf.data() + u->rpos + 1;
     if (static_cast<unsigned char>(blk[len]) != mark) return kBadSyntax;
+    u->rpos += len + 2;
     if (got < wanted) got += scatter(parts, got, blk, std::min(len, wanted - got));
     if (mark != kBlockGoesOn) break;
   }

@@ -33,13 +33,16 @@ std::string path(const char* name) { return work_dir() + "/" + name; }
 
 // Removes the work files when the benchmark ends.
 struct Cleanup {
+  Cleanup() { (void)work_dir(); }  // the directory outlives this object
   ~Cleanup() {
     for (const char* f : {"ours.res", "base.res", "pm.tmp"}) (void)remove_file(path(f));
     (void)::rmdir(work_dir().c_str());
   }
 } cleanup;
 
-float coord(int i, int k) { return static_cast<float>((i * 37 + k * 1013) % 200000) * 0.01f - 1000.0f; }
+// Coordinates from -1000 to about 1048, varied from line to line; cheap to
+// make, so that the loops time the record I/O.
+float coord(int i, int k) { return static_cast<float>((i * 37 + k * 1013) & 0xFFFF) * 0.03125f - 1000.0f; }
 
 void BM_FormattedWrite(benchmark::State& state) {
   static const Format point("(3F10.3,I6)");

@@ -1,5 +1,9 @@
 #include "platform/list_directed.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/number_text.h"
 #include "platform/status.h"
 
@@ -23,6 +27,27 @@ constexpr CharClasses kClasses;
 
 inline unsigned char char_class(char ch) { return kClasses.c[static_cast<unsigned char>(ch)]; }
 inline bool is_blank(char ch) { return char_class(ch) == kBlank; }
+
+// Position of the first character from `pos` that is not a blank. Runs of
+// spaces (the padding of fixed fields) are passed eight at a time.
+std::size_t skip_blanks(std::string_view rec, std::size_t pos) {
+  const char* p = rec.data() + pos;
+  const char* end = rec.data() + rec.size();
+  for (;;) {
+    while (end - p >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      const std::uint64_t v = x ^ 0x2020202020202020ull;  // zero bytes where spaces are
+      if (v != 0) {
+        p += std::countr_zero(v) / 8;  // little-endian: the first byte is the lowest
+        break;
+      }
+      p += 8;
+    }
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end || !is_blank(*p)) return static_cast<std::size_t>(p - rec.data());
+  }
+}
 
 // Stores one value text into element e of the variable.
 int assign(std::string_view tok, const InItem& var, std::size_t e) {
@@ -107,7 +132,7 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
       }
       // The next value, on this record or the following ones.
       for (;;) {
-        while (pos < rec.size() && is_blank(rec[pos])) ++pos;
+        pos = skip_blanks(rec, pos);
         if (pos < rec.size()) break;
         if (const int st = source.next(rec); st != kOk) return st;
         pos = 0;
@@ -118,8 +143,23 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
         ++pos;
         continue;
       }
-      // Fast path: a plain decimal read straight into a real variable.
-      if (var.type != InItem::Type::integer) {
+      // Fast paths: a plain integer or decimal read straight into its
+      // variable when a separator follows it.
+      if (var.type == InItem::Type::integer) {
+        const char* p = rec.data() + pos;
+        const char* end = rec.data() + rec.size();
+        const bool neg = *p == '-';
+        if (neg || *p == '+') ++p;
+        const char* digits = p;
+        std::int64_t v = 0;
+        while (p < end && p - digits < 10 && static_cast<unsigned>(*p - '0') <= 9) v = v * 10 + (*p++ - '0');
+        if (p > digits && (p == end || char_class(*p) != kValue) && v <= 2147483647) {
+          static_cast<int*>(var.p)[e] = static_cast<int>(neg ? -v : v);
+          pos = skip_blanks(rec, static_cast<std::size_t>(p - rec.data()));
+          if (pos < rec.size() && rec[pos] == ',') ++pos;
+          continue;
+        }
+      } else {
         const char* end = rec.data() + rec.size();
         const char* q;
         float f = 0;
@@ -134,7 +174,7 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
           else
             static_cast<double*>(var.p)[e] = d;
           pos = static_cast<std::size_t>(q - rec.data());
-          while (pos < rec.size() && is_blank(rec[pos])) ++pos;
+          pos = skip_blanks(rec, pos);
           if (pos < rec.size() && rec[pos] == ',') ++pos;
           continue;
         }
@@ -142,7 +182,7 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
       const std::size_t start = pos;
       while (pos < rec.size() && char_class(rec[pos]) == kValue) ++pos;
       std::string_view tok = rec.substr(start, pos - start);
-      while (pos < rec.size() && is_blank(rec[pos])) ++pos;
+      pos = skip_blanks(rec, pos);
       if (pos < rec.size() && rec[pos] == ',') ++pos;
       if (const std::size_t star = tok.find('*'); star != std::string_view::npos) {
         std::int32_t r;

@@ -408,21 +408,18 @@ const char* scan_plain(const char* p, const char* end, T& out) {
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   bool neg = false;
   if (p < end && (*p == '-' || *p == '+')) neg = *p++ == '-';
-  std::uint64_t m = 0;
-  int digits = 0, decimals = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    const unsigned c = static_cast<unsigned char>(*p) - '0';
-    if (c <= 9) {
-      if (++digits > 16) return nullptr;
-      m = m * 10 + c;
-      decimals += point ? 1 : 0;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+  std::uint64_t m = 0;  // wraps only for texts of more digits than kept
+  const char* first = p;
+  while (p < end && static_cast<unsigned>(*p - '0') <= 9) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+  int digits = static_cast<int>(p - first);
+  int decimals = 0;
+  if (p < end && *p == '.') {
+    const char* frac = ++p;
+    while (p < end && static_cast<unsigned>(*p - '0') <= 9) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    decimals = static_cast<int>(p - frac);
+    digits += decimals;
   }
+  if (digits > 16) return nullptr;
   if (digits == 0 || m >= kExactMantissa || decimals > kExactPower) return nullptr;
   const T v = static_cast<T>(m) / kPowers[decimals];
   out = neg ? -v : v;

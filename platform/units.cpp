@@ -539,6 +539,20 @@ int write_unformatted_parts(int unit, std::span<const WordsIn> parts) {
   }
   std::size_t remaining = total_of(parts);
   unsigned char blk[kBlockData + 2];
+  u->trailer_pending = true;
+  if (remaining <= kBlockData) {  // one block: the usual record of a few words
+    blk[0] = static_cast<unsigned char>(remaining);
+    unsigned char* q = blk + 1;
+    for (const WordsIn& p : parts) {
+      if (p.n == 4)
+        std::memcpy(q, p.p, 4);
+      else
+        std::memcpy(q, p.p, p.n);
+      q += p.n;
+    }
+    *q = blk[0];
+    return u->s.write_all(blk, remaining + 2) ? kOk : kWriteShort;
+  }
   std::size_t part = 0, off = 0;  // where the next data byte comes from
   do {
     const std::size_t len = std::min(remaining, kBlockData);
@@ -561,7 +575,6 @@ int write_unformatted_parts(int unit, std::span<const WordsIn> parts) {
       }
     }
     blk[len + 1] = mark;
-    u->trailer_pending = true;
     if (!u->s.write_all(blk, len + 2)) return kWriteShort;
     remaining -= len;
   } while (remaining > 0);

@@ -36,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!kvl::fuzz::write_scratch("list", data + 1, size - 1)) return 0;
   if (unit_open(3, kvl::fuzz::scratch_name("list"), {FileStatus::old_file}) != kOk) return 0;
+  int backspaces = 0;
   for (int k = 0; k < 100000; ++k) {
     const int st = read_with_layout(layout + k, [](auto&&... v) { return read_list(3, v...); });
     if (st == kEndOfFile) break;
-    if (st != kOk && (layout & 0x80) != 0 && unit_backspace(3) != kOk) break;
+    // Now and then step back over a bad record and read it again.
+    if (st != kOk && (layout & 0x80) != 0 && backspaces++ < 16 && unit_backspace(3) != kOk) break;
   }
   (void)unit_close(3);
   return 0;

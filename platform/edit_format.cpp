@@ -180,34 +180,33 @@ class Parser {
   std::size_t reversion_ = 0;
 };
 
-// Walks the values element by element.
-class ValueCursor {
+// Arrays give their elements one by one; a text is one value.
+bool is_array(const OutItem& it) {
+  return it.type == OutItem::Type::integers || it.type == OutItem::Type::reals || it.type == OutItem::Type::reals64;
+}
+bool is_array(const InItem& it) { return it.type != InItem::Type::text; }
+
+// Walks the values or variables element by element, passing over empty
+// arrays.
+template <typename Item>
+class Cursor {
  public:
-  explicit ValueCursor(std::span<const OutItem> v) : v_(v) { settle(); }
+  explicit Cursor(std::span<const Item> v) : v_(v) { settle(); }
   bool more() const { return k_ < v_.size(); }
-  const OutItem& item() const { return v_[k_]; }
+  const Item& item() const { return v_[k_]; }
   std::size_t element() const { return e_; }
   void advance() {
-    const OutItem& it = v_[k_];
-    const bool array = it.type == OutItem::Type::integers || it.type == OutItem::Type::reals ||
-                       it.type == OutItem::Type::reals64;
-    if (array && ++e_ < static_cast<std::size_t>(it.count)) return;
+    if (is_array(v_[k_]) && ++e_ < static_cast<std::size_t>(v_[k_].count)) return;
     ++k_;
     e_ = 0;
     settle();
   }
 
  private:
-  void settle() {  // passes over empty arrays
-    while (k_ < v_.size()) {
-      const OutItem& it = v_[k_];
-      const bool array = it.type == OutItem::Type::integers || it.type == OutItem::Type::reals ||
-                         it.type == OutItem::Type::reals64;
-      if (!array || it.count > 0) return;
-      ++k_;
-    }
+  void settle() {
+    while (k_ < v_.size() && is_array(v_[k_]) && v_[k_].count <= 0) ++k_;
   }
-  std::span<const OutItem> v_;
+  std::span<const Item> v_;
   std::size_t k_ = 0, e_ = 0;
 };
 
@@ -309,7 +308,7 @@ const Format& cached_format(std::string_view text) {
 int format_write(const Format& format, std::span<const OutItem> values, LineBuffer& line, RecordSink& sink) {
   if (!format.ok()) return kBadSyntax;
   const auto items = format.items();
-  ValueCursor cur(values);
+  Cursor<OutItem> cur(values);
   line.clear();
   std::size_t k = 0;
   for (;;) {
@@ -355,28 +354,6 @@ std::size_t squeeze(std::string_view f, char* buf) {
     if (c != ' ' && c != '\t') buf[n++] = c;
   return n;
 }
-
-class VarCursor {
- public:
-  explicit VarCursor(std::span<const InItem> v) : v_(v) { settle(); }
-  bool more() const { return k_ < v_.size(); }
-  const InItem& item() const { return v_[k_]; }
-  std::size_t element() const { return e_; }
-  void advance() {
-    const InItem& it = v_[k_];
-    if (it.type != InItem::Type::text && ++e_ < static_cast<std::size_t>(it.count)) return;
-    ++k_;
-    e_ = 0;
-    settle();
-  }
-
- private:
-  void settle() {
-    while (k_ < v_.size() && v_[k_].type != InItem::Type::text && v_[k_].count <= 0) ++k_;
-  }
-  std::span<const InItem> v_;
-  std::size_t k_ = 0, e_ = 0;
-};
 
 int get_value(std::string_view rec, std::size_t pos, const FormatItem& it, const InItem& var, std::size_t e) {
   using T = InItem::Type;
@@ -431,7 +408,7 @@ int format_read(const Format& format, std::span<const InItem> vars, RecordSource
   std::string_view rec;
   if (const int st = source.next(rec); st != kOk) return st;
   const auto items = format.items();
-  VarCursor cur(vars);
+  Cursor<InItem> cur(vars);
   std::size_t pos = 0;
   std::size_t k = 0;
   for (;;) {

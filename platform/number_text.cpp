@@ -117,6 +117,22 @@ bool put_special(char* out, int w, double v) {
   return true;
 }
 
+// Starts a right-justified field of `need` characters: the blanks before
+// it, the sign and the optional leading zero. Null when it does not fit (the
+// field is then w asterisks).
+char* start_field(char* out, int w, int need, bool neg, bool lead_zero) {
+  if (need > w) {
+    fill(out, w, '*');
+    return nullptr;
+  }
+  char* p = out;
+  fill(p, w - need, ' ');
+  p += w - need;
+  if (neg) *p++ = '-';
+  if (lead_zero) *p++ = '0';
+  return p;
+}
+
 // Lays out a fixed field from the digits of the value rounded to d decimals.
 void layout_fixed(char* out, int w, int d, bool neg, const char* digits, int n, int exp10) {
   const int intlen = exp10 > 0 ? exp10 : 0;
@@ -128,15 +144,8 @@ void layout_fixed(char* out, int w, int d, bool neg, const char* digits, int n, 
     else
       lead_zero = false;
   }
-  if (need > w) {
-    fill(out, w, '*');
-    return;
-  }
-  char* p = out;
-  fill(p, w - need, ' ');
-  p += w - need;
-  if (neg) *p++ = '-';
-  if (lead_zero) *p++ = '0';
+  char* p = start_field(out, w, need, neg, lead_zero);
+  if (p == nullptr) return;
   for (int i = 0; i < intlen; ++i) *p++ = i < n ? digits[i] : '0';
   *p++ = '.';
   for (int i = 0; i < d; ++i) {
@@ -229,15 +238,8 @@ void put_exponent_field(char* out, int w, int d, double v) {
   int need = (neg ? 1 : 0) + 1 + d + 4;
   bool lead_zero = need + 1 <= w;
   if (lead_zero) ++need;
-  if (need > w) {
-    fill(out, w, '*');
-    return;
-  }
-  char* p = out;
-  fill(p, w - need, ' ');
-  p += w - need;
-  if (neg) *p++ = '-';
-  if (lead_zero) *p++ = '0';
+  char* p = start_field(out, w, need, neg, lead_zero);
+  if (p == nullptr) return;
   *p++ = '.';
   for (int i = 0; i < d; ++i) *p++ = i < g.n ? g.d[i] : '0';
   if (ax <= 99) {

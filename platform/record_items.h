@@ -62,29 +62,29 @@ inline OutItem out_item(const char* v) { return out_item(std::string_view(v)); }
 inline OutItem out_item(const std::string& v) { return out_item(std::string_view(v)); }
 inline OutItem out_item(CFText v) { return out_item(v.view()); }
 inline OutItem out_item(FText v) { return out_item(v.view()); }
-inline OutItem out_item(std::span<const int> v) {
+inline OutItem out_array(OutItem::Type type, std::size_t n) {
   OutItem o;
-  o.type = OutItem::Type::integers;
+  o.type = type;
+  o.count = static_cast<int>(n);
+  return o;
+}
+inline OutItem out_item(std::span<const int> v) {
+  OutItem o = out_array(OutItem::Type::integers, v.size());
   o.ip = v.data();
-  o.count = static_cast<int>(v.size());
+  return o;
+}
+inline OutItem out_item(std::span<const float> v) {
+  OutItem o = out_array(OutItem::Type::reals, v.size());
+  o.fp = v.data();
+  return o;
+}
+inline OutItem out_item(std::span<const double> v) {
+  OutItem o = out_array(OutItem::Type::reals64, v.size());
+  o.dp = v.data();
   return o;
 }
 inline OutItem out_item(std::span<int> v) { return out_item(std::span<const int>(v)); }
-inline OutItem out_item(std::span<const float> v) {
-  OutItem o;
-  o.type = OutItem::Type::reals;
-  o.fp = v.data();
-  o.count = static_cast<int>(v.size());
-  return o;
-}
 inline OutItem out_item(std::span<float> v) { return out_item(std::span<const float>(v)); }
-inline OutItem out_item(std::span<const double> v) {
-  OutItem o;
-  o.type = OutItem::Type::reals64;
-  o.dp = v.data();
-  o.count = static_cast<int>(v.size());
-  return o;
-}
 inline OutItem out_item(std::span<double> v) { return out_item(std::span<const double>(v)); }
 
 // One variable (or array) read into.

@@ -6,6 +6,7 @@
 
 namespace kvl::support::fb {
 
+using platform::kEndOfFile;
 using platform::kNoMemory;
 using platform::kNotOpen;
 using platform::kNoUnit;
@@ -17,14 +18,17 @@ int fail(FbUnit& u, int code) {
   return code;
 }
 
-FbUnit* select(int unit, int& status) {
+FbUnit* make_current(int unit, int& status) {
   FbUnit* u = fb_desc(unit);
   fb_cur_unit = unit;
   fb_cur_desc = u;
-  if (u == nullptr) {
-    status = kNoUnit;
-    return nullptr;
-  }
+  if (u == nullptr) status = kNoUnit;
+  return u;
+}
+
+FbUnit* select(int unit, int& status) {
+  FbUnit* u = make_current(unit, status);
+  if (u == nullptr) return nullptr;
   u->status_var = &status;
   if (!u->in_use) {
     fail(*u, kNotOpen);
@@ -77,6 +81,25 @@ int read_frame(FbUnit& u, std::int16_t& length, std::int16_t& prev, bool clean_e
   if (u.stream_offset >= 0) u.stream_offset += 4;
   length = static_cast<std::int16_t>(fb_load16(b, u.swapped));
   prev = static_cast<std::int16_t>(fb_load16(b + 2, u.swapped));
+  return 0;
+}
+
+std::int64_t direct_offset(const FbUnit& u, std::int64_t n) {
+  return static_cast<std::int64_t>(u.header.first) + kFbRecordZeroSize + (n - 1) * u.record_length;
+}
+
+int move_to_end(FbUnit& u) {
+  u.record_index = u.header.count;
+  if (u.header.count == 0) {
+    u.position = u.header.first;
+    u.next_prev = 0;
+    return 0;
+  }
+  std::int16_t length, prev;
+  if (!seek_to(u, u.header.last) || read_frame(u, length, prev) != 0) return kReadShort;
+  if (length <= 0) return kEndOfFile;
+  u.next_prev = length;
+  u.position = u.header.last + 4 + length;
   return 0;
 }
 

@@ -14,6 +14,10 @@ namespace kvl::support::fb {
 // variable; returns the code.
 int fail(FbUnit& u, int code);
 
+// Makes the unit current: its descriptor, or none with -11 written to
+// `status`.
+FbUnit* make_current(int unit, int& status);
+
 // Makes the unit current and registers the status variable: the unit, or
 // none with -11 (no descriptor) or -12 (not open) written to `status` (and,
 // for -12, kept).
@@ -33,6 +37,14 @@ bool write_exact(FbUnit& u, const void* buf, std::size_t n);
 // 0, or -25 when cut short. With `clean_end`, 0 bytes at the end of the
 // file give 1 (the end of the records).
 int read_frame(FbUnit& u, std::int16_t& length, std::int16_t& prev, bool clean_end = false);
+
+// Offset of record n (from 1) of a direct file.
+std::int64_t direct_offset(const FbUnit& u, std::int64_t n);
+
+// Moves a sequential unit behind its last record (index = count, the
+// previous length for the next record taken from the last frame): 0, -25
+// when the frame is cut short, -23 when its length is 0 or less.
+int move_to_end(FbUnit& u);
 
 // Grows the record buffer to at least `size` bytes (content kept): 0 or -41.
 int reserve(FbUnit& u, std::int32_t size);

@@ -118,10 +118,6 @@ int get_room(FbUnit& u, char letter, std::int64_t count, std::int64_t& bytes,
 
 namespace {
 
-std::int64_t direct_offset(const FbUnit& u, std::int64_t n) {
-  return static_cast<std::int64_t>(u.header.first) + kFbRecordZeroSize + (n - 1) * u.record_length;
-}
-
 void begin_items(FbUnit& u) {
   u.pending = true;
   u.cursor = 0;
@@ -132,24 +128,6 @@ void begin_items(FbUnit& u) {
 
 void fill_from_template(FbUnit& u) {
   std::memcpy(u.buffer.data(), u.template_record.data(), static_cast<std::size_t>(u.record_length));
-}
-
-// Moves a sequential unit behind its last record: 0 or -25.
-int move_to_end(FbUnit& u) {
-  u.record_index = u.header.count;
-  if (u.header.count == 0) {
-    u.position = u.header.first;
-    u.next_prev = 0;
-    return 0;
-  }
-  std::int16_t length, prev;
-  if (!fb::seek_to(u, u.header.last) || fb::read_frame(u, length, prev) != 0 || length < 0) {
-    u.stream_offset = -1;
-    return kReadShort;
-  }
-  u.next_prev = length;
-  u.position = u.header.last + 4 + length;
-  return 0;
 }
 
 bool writing_mode(const FbUnit& u) { return u.mode == 2 || u.mode == 3; }
@@ -194,7 +172,7 @@ int fb_flush(FbUnit& u) {
     return 0;
   }
   const std::int32_t n = u.record_index;
-  const std::int64_t offset = n == 0 ? u.header.first : direct_offset(u, n);
+  const std::int64_t offset = n == 0 ? u.header.first : fb::direct_offset(u, n);
   const std::int32_t size = n == 0 ? kFbRecordZeroSize : u.record_length;
   if ((u.stream_offset != offset && !fb::seek_to(u, offset)) ||
       !fb::write_exact(u, u.buffer.data(), static_cast<std::size_t>(size))) {
@@ -204,7 +182,7 @@ int fb_flush(FbUnit& u) {
   u.position = static_cast<std::int32_t>(offset + size);
   if (n > u.header.count) {
     u.header.count = n;
-    u.header.last = static_cast<std::int32_t>(direct_offset(u, n + 1));
+    u.header.last = static_cast<std::int32_t>(fb::direct_offset(u, n + 1));
   }
   return 0;
 }
@@ -220,7 +198,7 @@ void fbwrite(const int& unit, int& status) {
   if (u->sequential()) {
     // Test the index before it moves: a write after a read goes to the end.
     if (u->record_index < u->header.count) {
-      if (const int rc = move_to_end(*u); rc != 0) {
+      if (const int rc = fb::move_to_end(*u); rc != 0) {
         fb::fail(*u, rc);
         return;
       }
@@ -243,7 +221,7 @@ void fbwrited(const int& unit, const int& n, int& status) {
   }
   if (!flush_pending(*u)) return;
   // Every record must stay within the offsets of the file.
-  if (n < 0 || direct_offset(*u, static_cast<std::int64_t>(n) + 1) > 0x7FFFFFFF) {
+  if (n < 0 || fb::direct_offset(*u, static_cast<std::int64_t>(n) + 1) > 0x7FFFFFFF) {
     fb::fail(*u, kEndOfFile);
     return;
   }
@@ -254,7 +232,7 @@ void fbwrited(const int& unit, const int& n, int& status) {
   } else if (n > u->header.count + 1) {
     if (u->record_index != u->header.count) {
       u->record_index = u->header.count;
-      u->position = static_cast<std::int32_t>(direct_offset(*u, u->header.count + 1));
+      u->position = static_cast<std::int32_t>(fb::direct_offset(*u, u->header.count + 1));
     }
     // Gap records hold the template; the first failure ends the fill.
     while (u->header.count < n - 1) {
@@ -269,7 +247,7 @@ void fbwrited(const int& unit, const int& n, int& status) {
   } else {
     if (u->record_index != n - 1) {
       u->record_index = n - 1;
-      u->position = static_cast<std::int32_t>(direct_offset(*u, n));
+      u->position = static_cast<std::int32_t>(fb::direct_offset(*u, n));
     }
     u->record_index += 1;
   }
@@ -330,7 +308,7 @@ void fbreadd(const int& unit, const int& n, int& status) {
     return;
   } else if (u->record_index != n - 1) {
     u->record_index = n - 1;
-    u->position = static_cast<std::int32_t>(direct_offset(*u, n));
+    u->position = static_cast<std::int32_t>(fb::direct_offset(*u, n));
   }
   read_next(*u, status);
 }

@@ -109,23 +109,6 @@ int read_record(FbUnit& u, int n, std::int32_t& frame_at) {
   return fb::read_sequential_record(u);
 }
 
-// Positions after the last record: 0, -23 or -25.
-int position_at_end(FbUnit& u) {
-  u.record_index = u.header.count;
-  if (u.header.count == 0) {
-    u.position = u.header.first;
-    u.next_prev = 0;
-    return 0;
-  }
-  std::int16_t length, prev;
-  if (!fb::seek_to(u, u.header.last)) return kReadShort;
-  if (const int rc = fb::read_frame(u, length, prev); rc != 0) return rc;
-  if (length <= 0) return kEndOfFile;
-  u.next_prev = length;
-  u.position = u.header.last + 4 + length;
-  return 0;
-}
-
 // Encodes the values of the normal list at `offset` of the unit's buffer,
 // growing it: 0 and the data length, or -31 (values and list differ in
 // number), -32 (text too long, or beyond `limit` bytes), -33 (a value of
@@ -245,7 +228,7 @@ void seqget(const int& unit, const int& n, std::string_view list, int& status,
 void seqfin(const int& unit, int& status) {
   FbUnit* u = select_sequential(unit, status, false);
   if (u == nullptr) return;
-  if (const int rc = position_at_end(*u); rc != 0) fb::fail(*u, rc);
+  if (const int rc = fb::move_to_end(*u); rc != 0) fb::fail(*u, rc);
 }
 
 void seqput(const int& unit, int& n, std::string_view list, int& status,
@@ -290,7 +273,7 @@ void seqput(const int& unit, int& n, std::string_view list, int& status,
     u->cursor = d + 1;
     return;
   }
-  if (const int rc = position_at_end(*u); rc != 0) {
+  if (const int rc = fb::move_to_end(*u); rc != 0) {
     fb::fail(*u, rc);
     return;
   }

@@ -129,9 +129,26 @@ bool take_name(CFText name, std::string& out) {
   return true;
 }
 
-// Takes a unit for an open: 0 asks for a free one. The unit, or none with
-// the status written.
-FbUnit* take_unit(int& unit, int& status) {
+void reset_record_state(FbUnit& u) {
+  u.pending = false;
+  u.cursor = 0;
+  u.desc_cursor = 0;
+  u.run_letter = 'X';
+  u.run_count = 0;
+  u.next_prev = 0;
+  u.kept = 0;
+  u.seeks = 0;
+}
+
+// Takes a unit for an open of the named file: 0 asks for a free one. The
+// unit, made current with its name and mode and no record state, or none
+// with the status written.
+FbUnit* take_unit(int& unit, CFText name, int mode, int& status) {
+  std::string file_name;
+  if (!take_name(name, file_name)) {
+    status = kWrongUse;
+    return nullptr;
+  }
   if (unit == 0) {
     const int u = fb_free_unit();
     if (u > 0) unit = u;
@@ -140,13 +157,8 @@ FbUnit* take_unit(int& unit, int& status) {
     status = kNoUnit;
     return nullptr;
   }
-  FbUnit* u = fb_desc(unit);
-  fb_cur_unit = unit;
-  fb_cur_desc = u;
-  if (u == nullptr) {
-    status = kNoUnit;
-    return nullptr;
-  }
+  FbUnit* u = fb::make_current(unit, status);
+  if (u == nullptr) return nullptr;
   // An open unit belongs to its opener: its kept status and registered
   // variable stay as they are.
   if (u->in_use) {
@@ -154,6 +166,9 @@ FbUnit* take_unit(int& unit, int& status) {
     return nullptr;
   }
   u->status_var = &status;
+  u->name = file_name;
+  u->mode = static_cast<unsigned char>(mode);
+  reset_record_state(*u);
   return u;
 }
 
@@ -196,17 +211,6 @@ bool write_header(FbUnit& u) {
       !fb::write_exact(u, u.descriptor.data(), u.descriptor.size()))
     return false;
   return part(0, 8) && part(12, 20) && part(8, 12);
-}
-
-void reset_record_state(FbUnit& u) {
-  u.pending = false;
-  u.cursor = 0;
-  u.desc_cursor = 0;
-  u.run_letter = 'X';
-  u.run_count = 0;
-  u.next_prev = 0;
-  u.kept = 0;
-  u.seeks = 0;
 }
 
 int sequential_mode1(FbUnit& u) {
@@ -282,16 +286,8 @@ int sequential_mode3(FbUnit& u) {
 }  // namespace
 
 void fbopens(int& unit, CFText name, const int& mode, int& status) {
-  std::string file_name;
-  if (!take_name(name, file_name)) {
-    status = kWrongUse;
-    return;
-  }
-  FbUnit* u = take_unit(unit, status);
+  FbUnit* u = take_unit(unit, name, mode, status);
   if (u == nullptr) return;
-  u->name = file_name;
-  u->mode = static_cast<unsigned char>(mode);
-  reset_record_state(*u);
   u->template_record.release();
   int rc;
   switch (mode) {
@@ -326,10 +322,6 @@ int check_direct(FbUnit& u, const std::string& normal) {
   return 0;
 }
 
-std::int64_t direct_offset(const FbUnit& u, std::int64_t n) {
-  return static_cast<std::int64_t>(u.header.first) + kFbRecordZeroSize + (n - 1) * u.record_length;
-}
-
 int direct_create(FbUnit& u) {
   if (!u.file.open(u.name, OpenMode::write_truncate)) return kCannotOpen;
   const std::int32_t r0 = kFbHeaderSize + static_cast<std::int32_t>(u.descriptor.size()) + 1;
@@ -353,13 +345,13 @@ int direct_open(FbUnit& u, int mode, const std::string& normal) {
   }
   if (const int rc = check_direct(u, normal); rc != 0) return rc;
   // Every record must lie within the offsets the header can hold.
-  if (direct_offset(u, u.header.count + 1) > 0x7FFFFFFF) return kNotFb;
+  if (fb::direct_offset(u, u.header.count + 1) > 0x7FFFFFFF) return kNotFb;
   if (mode == 3) {
     u.record_index = u.header.count;
-    u.position = static_cast<std::int32_t>(direct_offset(u, u.header.count + 1));
+    u.position = static_cast<std::int32_t>(fb::direct_offset(u, u.header.count + 1));
   } else {
     u.record_index = 0;
-    u.position = static_cast<std::int32_t>(direct_offset(u, 1));
+    u.position = static_cast<std::int32_t>(fb::direct_offset(u, 1));
   }
   return fb::seek_to(u, u.position) ? 0 : kReadShort;
 }
@@ -379,8 +371,7 @@ void fill_template(FbUnit& u) {
 }  // namespace
 
 void fbopend(int& unit, CFText name, const int& mode, CFText descriptor, int& status) {
-  std::string file_name;
-  if (!take_name(name, file_name)) {
+  if (trimmed_length(name) > 127) {
     status = kWrongUse;
     return;
   }
@@ -391,11 +382,8 @@ void fbopend(int& unit, CFText name, const int& mode, CFText descriptor, int& st
     status = kBadSyntax;
     return;
   }
-  FbUnit* u = take_unit(unit, status);
+  FbUnit* u = take_unit(unit, name, mode, status);
   if (u == nullptr) return;
-  u->name = file_name;
-  u->mode = static_cast<unsigned char>(mode);
-  reset_record_state(*u);
   u->descriptor = normal;
   u->record_length = record_length;
   int rc = direct_open(*u, mode, normal);

@@ -76,6 +76,10 @@ int position_on(FbUnit& u, int n) {
   if (n < 1) return kEndOfFile;
   std::int64_t at = u.header.first;
   std::int32_t current = 1;
+  if (u.walk_record >= 1 && u.walk_record <= n) {
+    at = u.walk_offset;
+    current = u.walk_record;
+  }
   std::int16_t length = 0, prev = 0;
   while (true) {
     if (current > u.header.count) {
@@ -95,6 +99,10 @@ int position_on(FbUnit& u, int n) {
   // A counted record must have a frame that holds its descriptor.
   if (current <= u.header.count && length < 1) return kReadShort;
   if (fb::reserve(u, length + 4) != 0) return kNoMemory;
+  if (current <= u.header.count) {
+    u.walk_record = current;
+    u.walk_offset = at;
+  }
   u.position = static_cast<std::int32_t>(at);
   u.record_index = n - 1;
   u.record_length = length;

@@ -124,6 +124,17 @@ TEST_F(FbSeqTest, PositioningAndTheEnd) {
   EXPECT_EQ(status, -23);
 }
 
+TEST_F(FbSeqTest, WalksStartFromAKnownFrame) {
+  make_file("m.fb", 300);
+  ASSERT_EQ(open("m.fb", 1), 0);
+  const std::int64_t before = fb_desc(unit)->seeks;
+  for (int k = 1; k <= 300; ++k) ASSERT_EQ(value_of(k), k);
+  // A walk from the first record each time would take 45000 seeks.
+  EXPECT_LT(fb_desc(unit)->seeks - before, 3 * 300);
+  EXPECT_EQ(value_of(150), 150);
+  EXPECT_EQ(value_of(1), 1);
+}
+
 TEST_F(FbSeqTest, CorruptChainsEndTheWalk) {
   const auto rec = [](FbBytes& b, int length, int prev) {
     b.frame(length, prev).text("001I ").zeros(1).i32(7);

@@ -138,6 +138,8 @@ void reset_record_state(FbUnit& u) {
   u.next_prev = 0;
   u.kept = 0;
   u.seeks = 0;
+  u.walk_record = 0;
+  u.walk_offset = 0;
 }
 
 // Takes a unit for an open of the named file: 0 asks for a free one. The

@@ -62,6 +62,10 @@ struct FbUnit {
   std::int32_t run_count = 0;
   std::int32_t record_length = 0;  // direct: fixed length; sequential: length read
   std::int64_t seeks = 0;          // seeks issued on the file (statistics)
+  // A record whose frame offset a walk has found; frames never move while
+  // the file is open, so later walks may start there.
+  std::int32_t walk_record = 0;
+  std::int64_t walk_offset = 0;
 
   bool sequential() const { return header.kind == kFbKindSequential; }
   bool has_descriptor() const { return header.descriptor_flag != 0; }

@@ -11,6 +11,7 @@ using platform::kNoMemory;
 using platform::kNotOpen;
 using platform::kNoUnit;
 using platform::kReadShort;
+using platform::kWriteShort;
 
 int fail(FbUnit& u, int code) {
   u.kept = code;
@@ -39,7 +40,6 @@ FbUnit* select(int unit, int& status) {
 
 bool seek_to(FbUnit& u, std::int64_t offset) {
   ++u.seeks;
-  u.position = static_cast<std::int32_t>(offset);
   if (!u.file.seek(offset)) {
     u.stream_offset = -1;
     return false;
@@ -89,18 +89,23 @@ std::int64_t direct_offset(const FbUnit& u, std::int64_t n) {
 }
 
 int move_to_end(FbUnit& u) {
-  u.record_index = u.header.count;
-  if (u.header.count == 0) {
-    u.position = u.header.first;
-    u.next_prev = 0;
-    return 0;
+  std::int16_t length = 0, prev;
+  if (u.header.count != 0) {
+    if (!seek_to(u, u.header.last) || read_frame(u, length, prev) != 0) return kReadShort;
+    if (length <= 0) return kEndOfFile;
   }
-  std::int16_t length, prev;
-  if (!seek_to(u, u.header.last) || read_frame(u, length, prev) != 0) return kReadShort;
-  if (length <= 0) return kEndOfFile;
+  u.record_index = u.header.count;
   u.next_prev = length;
-  u.position = u.header.last + 4 + length;
+  u.position = u.header.count == 0 ? u.header.first : u.header.last + 4 + length;
   return 0;
+}
+
+int read_at(FbUnit& u, std::int64_t offset, void* buf, std::size_t n) {
+  return seek_to(u, offset) && read_exact(u, buf, n) ? 0 : kReadShort;
+}
+
+int write_at(FbUnit& u, std::int64_t offset, const void* buf, std::size_t n) {
+  return seek_to(u, offset) && write_exact(u, buf, n) ? 0 : kWriteShort;
 }
 
 int reserve(FbUnit& u, std::int32_t size) {

@@ -1,6 +1,9 @@
 // Shared inner workings of the fb layer: selecting a unit, keeping its
 // status, and positioned reads and writes that track where the stream
-// stands so that consecutive records need no seek.
+// stands so that consecutive records need no seek. The information files
+// use read_at and write_at for the bytes inside a record (status byte,
+// code); these leave the unit's position alone, and the next record-level
+// or list operation moves the stream back where it belongs.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +28,12 @@ FbUnit* select(int unit, int& status);
 
 // Moves the stream to the unit's position when it is not there already.
 bool sync(FbUnit& u);
-// Moves the stream to `offset` and makes it the position.
+// Moves the stream to `offset` (the unit's position is not changed).
 bool seek_to(FbUnit& u, std::int64_t offset);
+
+// Exact reads and writes at a file offset: 0, or -25 / -26.
+int read_at(FbUnit& u, std::int64_t offset, void* buf, std::size_t n);
+int write_at(FbUnit& u, std::int64_t offset, const void* buf, std::size_t n);
 
 // Exact reads and writes at the stream's offset; false on a short count
 // (the stream's offset is then unknown).

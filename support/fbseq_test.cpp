@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/fbcore.h"
 #include "support/fbio.h"
 #include "support/fbunit.h"
 #include "testing/fbbytes.h"
@@ -307,6 +308,27 @@ TEST_F(FbSeqTest, AppendAfterPositioningGoesToTheEnd) {
   EXPECT_EQ(file.substr(160 + 5 * 27 + 12, 4), FbBytes().frame(23, 8).str());
   seqfin(unit, status);
   EXPECT_EQ(status, -12);
+}
+
+TEST_F(FbSeqTest, BytesRewrittenInsideARecordKeepTheUnitInStep) {
+  make_file("x.fb", 3);
+  ASSERT_EQ(open("x.fb", 3), 0);
+  int status = 0;
+  seqpos(unit, 2, status);
+  FbUnit& u = *fb_desc(unit);
+  const std::int64_t status_byte = u.position + 4 + 16;  // frame, descriptor and NUL
+  char old_byte = 0;
+  ASSERT_EQ(fb::read_at(u, status_byte, &old_byte, 1), 0);
+  EXPECT_EQ(old_byte, ' ');
+  ASSERT_EQ(fb::write_at(u, status_byte, "X", 1), 0);
+  fbread(unit, status);  // record 2, read where the unit stood
+  char st = 0;
+  EXPECT_EQ(fbgetc(platform::FText(&st, 1)), 0);
+  EXPECT_EQ(st, 'X');
+  EXPECT_EQ(append(4), 4);
+  ASSERT_EQ(fb_close(unit), 0);
+  ASSERT_EQ(open("x.fb", 1), 0);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(value_of(k), k);
 }
 
 TEST_F(FbSeqTest, WrongUse) {

@@ -109,6 +109,21 @@ TEST_F(Environment, TmpFromTheZoneNumberFile) {
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(Environment, TmpThatCannotBeFormedIsNoneAndNotCached) {
+  job_.write("zone/workzone.num", "abc\n");
+  const std::string second = job_.path("t2");
+  const testing::ChildResult r = run(
+      [&] {
+        say("TMP", getvar("TMP"));
+        setenv("KVLTMP", second.c_str(), 1);
+        say("TMP", getvar("TMP"));
+      },
+      {{"KVLTMP", "/" + std::string(380, 't')}});
+  EXPECT_EQ(r.out, "TMP=<none>\nTMP=" + backslashed(second) + "\\abc\n");
+  EXPECT_TRUE(job_.exists("t2/abc"));
+  EXPECT_EQ(r.err, "Temporary directory name too long: '$KVLTMP/abc'\n");
+}
+
 TEST_F(Environment, NewZoneNumberFromTheCounter) {
   struct Case {
     std::string counter;

@@ -366,6 +366,7 @@ int getpath_origin(char* out, std::size_t size, const char* name, const char* va
 
 void load_environment() {
   if (g.loading) return;
+  free_environment();  // a second call loads the files afresh
   const bool older = platform::variant() == platform::Variant::contchain ||
                      platform::variant() == platform::Variant::bandsweep;
   trace_handler(older ? "LOADING ENVIRONNMENT FILES ...." : "LOADING ENVIRONMENT FILES ....");

@@ -400,6 +400,7 @@ class Loader {
       if (platform::variant() == platform::Variant::flatlevel) unescape(raw);
       if (!take(raw)) return false;
     }
+    if (in.failed()) return false;  // a read error is no end of file
     if (skipping()) return fault(LoadFault::skipped_to_end, line_, "");
     if (depth_ > 0) return fault(LoadFault::open_at_end, -1, "");
     return true;
@@ -770,7 +771,9 @@ int set_parameter(MessageDb* db, int section, const char* text) {
     error_handler(msg.c_str());
     return -1;
   }
-  return overlay_entry(db, section, text, -1, 0);
+  std::string_view t = text;
+  while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+  return overlay_entry(db, section, t, -1, 0);
 }
 
 int set_entry_at(MessageDb* db, int section, int index, const char* text) {

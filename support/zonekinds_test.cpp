@@ -1,0 +1,118 @@
+#include "support/zonekinds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/status.h"
+#include "platform/variant.h"
+#include "testing/child.h"
+#include "testing/job_dir.h"
+
+namespace kvl::support {
+namespace {
+
+// The name as path normalisation writes it: every '/' a backslash.
+std::string normalised(std::string s) {
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+// Runs body in a child process with the job directory's environment.
+void in_job(const testing::JobDir& dir, const std::function<void()>& body,
+            testing::EnvList extra = {}) {
+  testing::ChildOptions options;
+  options.env = dir.env();
+  options.env.insert(options.env.end(), extra.begin(), extra.end());
+  const auto result = testing::run_in_child(
+      [&] {
+        body();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+      },
+      options);
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+}
+
+TEST(ZoneFileKinds, PatternsAndExtensions) {
+  struct Case {
+    int id;
+    const char* pattern;
+    const char* ext;
+  } cases[] = {
+      {101, "$KVLZONE/$KVLDATA/*.trn", "trn"}, {105, "$KVLDATA/*.ref", "ref"},
+      {106, "$KVLZONE/$KVLDATA/*.lev", "lev"}, {1010, "$KVLZONE/*.res", "res"},
+      {1016, "$KVLZONE/*.mul", "mul"},         {1019, "$KVLZONE/*.cur", "cur"},
+      {1020, "$KVLZONE/basepart.bas", "bas"},  {1022, "$KVLZONE/transfo.dat", "dat"},
+      {1026, "$KVLZONE/*.hld", "hld"},         {7, "*", "*"},
+      {0, "*", "*"},                           {1027, "*", "*"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(zone_file_kind(c.id), c.pattern) << c.id;
+    EXPECT_STREQ(zone_file_ext(c.id), c.ext) << c.id;
+  }
+}
+
+TEST(ZoneFileKinds, ContchainHasNoHolderKind) {
+  const auto result = testing::run_in_child([] {
+    platform::set_variant(platform::Variant::contchain);
+    const bool ok = std::strcmp(zone_file_kind(kKindHolder), "*") == 0 &&
+                    std::strcmp(zone_file_kind(1025), "$KVLZONE/stock.res") == 0;
+    return ok ? 0 : 1;
+  });
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST(ZoneFileName, PutsTheNameInThePatternAndExpands) {
+  testing::JobDir dir;
+  const std::string zone = normalised(dir.zone());
+  in_job(dir, [&] {
+    char buf[128];
+    EXPECT_EQ(zone_file_name(buf, kKindToolpath, "outil5", sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), zone + "\\outil5.res");
+    EXPECT_EQ(zone_file_name(buf, kKindToolpath, "", sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), zone + "\\*.res");
+    EXPECT_EQ(zone_file_name(buf, kKindToolpath, nullptr, sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), zone + "\\*.res");
+    // A pattern without "*" ignores the name.
+    EXPECT_EQ(zone_file_name(buf, 1020, "ignored", sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), zone + "\\basepart.bas");
+    EXPECT_EQ(zone_file_name(buf, kKindView, "top", sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), zone + "\\views\\top.trn");
+  }, {{"KVLDATA", "views"}});
+}
+
+TEST(ZoneFileName, TooLongLeavesTheBufferAlone) {
+  testing::JobDir dir;
+  in_job(dir, [&] {
+    struct Case {
+      int id;
+      const char* name;
+      int size;
+      int want;
+      const char* result;  // nullptr: buffer untouched
+    } cases[] = {
+        {kKindToolpath, "x", 14, platform::kNameTooLong, nullptr},  // the pattern alone is 14
+        {7, "abc", 3, platform::kNameTooLong, nullptr},             // "*" and the name exceed 3
+        {7, "abc", 5, 0, "abc"},
+        {7, "", 3, 0, "*"},
+    };
+    for (const auto& c : cases) {
+      char buf[32];
+      std::memset(buf, '#', sizeof buf);
+      EXPECT_EQ(zone_file_name(buf, c.id, c.name, c.size), c.want) << c.id << " " << c.size;
+      if (c.result == nullptr) {
+        EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, '#'));
+      } else {
+        EXPECT_STREQ(buf, c.result);
+      }
+    }
+    // The expansion's own failure comes back as it is.
+    char buf[24];
+    EXPECT_LT(zone_file_name(buf, kKindToolpath, "outil5", sizeof buf), 0);
+  });
+}
+
+}  // namespace
+}  // namespace kvl::support

@@ -57,7 +57,7 @@ const char* tool_file_name(int n, const char* suffix) {
   if (n == 0)
     std::snprintf(buf, sizeof buf, "outil%s", suffix ? suffix : "");
   else
-    std::snprintf(buf, sizeof buf, "outil%d%s", n, suffix ? suffix : "");
+    std::snprintf(buf, sizeof buf, n / 10000 ? "outil%d.%d%s" : "outil%d%.0d%s", n % 10000, n / 10000, suffix ? suffix : "");
   return buf;
 }
 

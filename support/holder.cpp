@@ -42,6 +42,17 @@ const char* holder_file(int holder, char (&path)[kPathBuffer]) {
   return path;
 }
 
+// Takes section headers with their text (a buffer of 80) until the one
+// numbered `wanted`, passing over those numbered `lowest` or more; the
+// number where the search stopped (-1 at end of file).
+int find_section(platform::Stream& file, char* text, int wanted, int lowest) {
+  int section;
+  do {
+    section = hold_section(&file, text, kTextBuffer);
+  } while (section >= lowest && section != wanted);
+  return section;
+}
+
 bool is_signed_blank(char c) { return static_cast<signed char>(c) <= 32; }
 
 }  // namespace
@@ -103,11 +114,7 @@ int hold_pair(const char* path, float* a, float* b, float scale) {
   platform::Stream file;
   if (!open_holder_file(path, file)) return 0;
   char text[kTextBuffer];
-  int section;
-  do {
-    section = hold_section(&file, text, kTextBuffer);
-  } while (section > 0 && section != kSectionPair);
-  if (section != kSectionPair) return 0;
+  if (find_section(file, text, kSectionPair, 1) != kSectionPair) return 0;
   float values[2];
   const int read = scan_floats(text, values, 2);
   if (read >= 1) *a = values[0];
@@ -124,11 +131,7 @@ int hold_profile(const char* path, float** xs, float** ys, int* count, float sca
   platform::Stream file;
   if (!open_holder_file(path, file)) return 0;
   char text[kTextBuffer];
-  int section;
-  do {
-    section = hold_section(&file, text, kTextBuffer);
-  } while (section >= 0 && section != kSectionProfile);
-  if (section != kSectionProfile) return 0;
+  if (find_section(file, text, kSectionProfile, 0) != kSectionProfile) return 0;
   int n = 0;
   std::size_t pos = 0;
   if (!scan_int(text, pos, n) || n < 1) return 0;

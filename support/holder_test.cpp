@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/heap.h"
-#include "testing/child.h"
+#include "testing/expect_in_child.h"
 #include "testing/job_dir.h"
 
 namespace kvl::support {
@@ -179,44 +179,36 @@ TEST(HolderFile, AllocationFailuresLeaveNothingBehind) {
 TEST(HolderFile, HolderNumberForms) {
   testing::JobDir dir, deep;
   dir.write("zone/outil5.hld", "#1 2\n1 1\n2 3\n#2 4 5\n");
-  testing::ChildOptions options;
-  options.env = dir.env();
-  auto result = testing::run_in_child(
-      [&] {
-        std::string zone = dir.zone();
-        std::replace(zone.begin(), zone.end(), '/', '\\');
-        EXPECT_EQ(std::string(hold_path(5, ".hld")), zone + "\\outil5.hld");
-        EXPECT_EQ(std::string(hold_path(10007, ".x")), zone + "\\outil7.1.x");
-        int number = 0;
-        EXPECT_EQ(hold_has_n(5, &number), 1);
-        EXPECT_EQ(number, 1);
-        float a, b;
-        EXPECT_EQ(hold_pair_n(5, &a, &b, 1), 1);
-        EXPECT_EQ(a, 4);
-        float* xs;
-        float* ys;
-        int count;
-        EXPECT_EQ(hold_profile_n(5, &xs, &ys, &count, 1), 1);
-        EXPECT_EQ(count, 2);
-        platform::heap_free(xs);
-        platform::heap_free(ys);
-        HoldPoint* points;
-        EXPECT_EQ(hold_points_n(5, &points, &count, 1), 1);
-        EXPECT_EQ(points[1].y, 2);
-        platform::heap_free(points);
-        EXPECT_EQ(hold_has_n(6, &number), 0);
-        return ::testing::Test::HasFailure() ? 1 : 0;
-      },
-      options);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  testing::expect_in_child(dir, [&] {
+    std::string zone = dir.zone();
+    std::replace(zone.begin(), zone.end(), '/', '\\');
+    EXPECT_EQ(std::string(hold_path(5, ".hld")), zone + "\\outil5.hld");
+    EXPECT_EQ(std::string(hold_path(10007, ".x")), zone + "\\outil7.1.x");
+    int number = 0;
+    EXPECT_EQ(hold_has_n(5, &number), 1);
+    EXPECT_EQ(number, 1);
+    float a, b;
+    EXPECT_EQ(hold_pair_n(5, &a, &b, 1), 1);
+    EXPECT_EQ(a, 4);
+    float* xs;
+    float* ys;
+    int count;
+    EXPECT_EQ(hold_profile_n(5, &xs, &ys, &count, 1), 1);
+    EXPECT_EQ(count, 2);
+    platform::heap_free(xs);
+    platform::heap_free(ys);
+    HoldPoint* points;
+    EXPECT_EQ(hold_points_n(5, &points, &count, 1), 1);
+    EXPECT_EQ(points[1].y, 2);
+    platform::heap_free(points);
+    EXPECT_EQ(hold_has_n(6, &number), 0);
+  });
 
   // A path that does not fit the 80-character buffer is refused.
   const std::string long_zone = "zone/" + std::string(80, 'd');
   deep.write(long_zone + "/outil5.hld", "#2 4 5\n");
-  options.env = deep.env();
-  for (auto& [k, v] : options.env)
-    if (k == "KVLZONE") v = deep.path(long_zone);
-  result = testing::run_in_child(
+  testing::expect_in_child(
+      deep,
       [&] {
         float a = 0, b = 0;
         EXPECT_EQ(hold_pair_n(5, &a, &b, 1), 0);
@@ -224,10 +216,8 @@ TEST(HolderFile, HolderNumberForms) {
         int number = 0;
         EXPECT_EQ(hold_has_n(5, &number), 0);
         EXPECT_EQ(number, -1);
-        return ::testing::Test::HasFailure() ? 1 : 0;
       },
-      options);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+      {{"KVLZONE", deep.path(long_zone)}});
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "support/matrix.h"
 #include "testing/capture.h"
-#include "testing/child.h"
+#include "testing/expect_in_child.h"
 #include "testing/job_dir.h"
 
 namespace kvl::support {
@@ -46,20 +46,6 @@ std::string frame_file(const Mat& f, const Mat& i) {
   return s;
 }
 
-// Runs body in a fresh process (the frame table lives for the process) with
-// the job directory's environment; the body's expectations count there.
-void in_fresh_process(const testing::JobDir& dir, const std::function<void()>& body) {
-  testing::ChildOptions options;
-  options.env = dir.env();
-  const auto result = testing::run_in_child(
-      [&] {
-        body();
-        return ::testing::Test::HasFailure() ? 1 : 0;
-      },
-      options);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-}
-
 Vec3 point(int slot, Vec3 p, int want_status = 0) {
   Vec3 out{};
   int status = 99;
@@ -88,7 +74,7 @@ void select(int slot, const char* name, int want = 0) {
 
 TEST(Frames, NothingTransformsBeforeCalcul) {
   testing::JobDir dir;
-  in_fresh_process(dir, [] {
+  testing::expect_in_child(dir, [] {
     EXPECT_EQ(point(kSlotCad, {1, 2, 3}, -1), (Vec3{1, 2, 3}));
     Mat m;
     m.fill(7);
@@ -105,7 +91,7 @@ TEST(Frames, NothingTransformsBeforeCalcul) {
 TEST(Frames, TranslationRoundTripWhateverTheLoadOrder) {
   testing::JobDir dir;
   dir.write("zone/shift.ref", frame_file(translation(10, 0, 0), translation(-10, 0, 0)));
-  in_fresh_process(dir, [&] {
+  testing::expect_in_child(dir, [&] {
     int slot = 4, status = 99;
     lirep(slot, platform::ftext(dir.zone() + "/shift.ref   "), status);
     EXPECT_EQ(status, 0);
@@ -134,7 +120,7 @@ TEST(Frames, TranslationRoundTripWhateverTheLoadOrder) {
 
 TEST(Frames, MarkersPassUnchanged) {
   testing::JobDir dir;
-  in_fresh_process(dir, [] {
+  testing::expect_in_child(dir, [] {
     const float f[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 5, 5, 1};
     float inv[16];
     mat_inverse(f, inv);
@@ -166,7 +152,7 @@ TEST(Frames, FileForms) {
   dir.write("zone/words.ref", "title\nnot a matrix\n");
   dir.write("zone/empty.ref", "");
   dir.mkdir("zone/dir.ref");
-  in_fresh_process(dir, [&] {
+  testing::expect_in_child(dir, [&] {
     select(kSlotCalcul, "CAD");
     struct Case {
       const char* file;
@@ -209,7 +195,7 @@ TEST(Frames, FileForms) {
 TEST(Frames, SlotZeroTakesTheFirstFreeUserSlot) {
   testing::JobDir dir;
   dir.write("zone/a.ref", frame_file(translation(1, 0, 0), translation(-1, 0, 0)));
-  in_fresh_process(dir, [&] {
+  testing::expect_in_child(dir, [&] {
     const std::string file = dir.zone() + "/a.ref";
     int slot = 0, status = 99;
     lirep(slot, platform::ftext(dir.zone() + "/nothing.ref"), status);
@@ -251,7 +237,7 @@ TEST(Frames, SlotZeroTakesTheFirstFreeUserSlot) {
 TEST(Frames, ScaledLoadDividesBeforeTheForwardMatrix) {
   testing::JobDir dir;
   dir.write("zone/mm.ref", frame_file(translation(0, 0, 10), translation(0, 0, -10)));
-  in_fresh_process(dir, [&] {
+  testing::expect_in_child(dir, [&] {
     select(kSlotCalcul, "CAD");
     EXPECT_EQ(frame_load_scaled(4, 25.4f, "CAD"), 0);
     expect_vec(point(4, {25.4f, 0, 0}), {1, 0, 0}, "scaled");
@@ -271,13 +257,13 @@ TEST(Frames, ScaledLoadDividesBeforeTheForwardMatrix) {
 TEST(Frames, MachineFrameLoadsWithTheFirstUserFrame) {
   testing::JobDir without, with;
   with.write("zone/transfo.dat", frame_file(translation(0, 0, 5), translation(0, 0, -5)));
-  in_fresh_process(without, [] {
+  testing::expect_in_child(without, [] {
     Mat m;
     select(kSlotCalcul, "CAD");
     EXPECT_EQ(frame_matrix_get(kSlotMachine, m.data()), 0);
     EXPECT_EQ(m, identity());
   });
-  in_fresh_process(with, [&] {
+  testing::expect_in_child(with, [&] {
     Mat m;
     EXPECT_EQ(frame_matrix_get(kSlotMachine, m.data()), -1);
     select(kSlotCalcul, "CAD");
@@ -290,7 +276,7 @@ TEST(Frames, MachineFrameLoadsWithTheFirstUserFrame) {
 TEST(Frames, SelectExpandsFileNames) {
   testing::JobDir dir;
   dir.write("zone/tool.mul", frame_file(translation(3, 0, 0), translation(-3, 0, 0)));
-  in_fresh_process(dir, [&] {
+  testing::expect_in_child(dir, [&] {
     select(kSlotCalcul, "CAD");
     select(4, "$KVLZONE/tool.mul");
     expect_vec(point(4, {0, 0, 0}), {3, 0, 0}, "expanded name");

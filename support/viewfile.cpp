@@ -84,6 +84,15 @@ int read_matrices(const char* path, float* a, float* b, float* pairs) {
   return platform::kOk;
 }
 
+// Runs the path form on the path of the zone file kind for `name`; a
+// failure to form the path is returned as it is.
+template <typename Record>
+int on_kind_path(int kind, const char* name, Record* record, int (*on_path)(const char*, Record*)) {
+  char path[kPathBuffer];
+  const int status = zone_file_name(path, kind, name, kPathBuffer);
+  return status != 0 ? status : on_path(path, record);
+}
+
 }  // namespace
 
 int view_read_file(const char* path, ViewRecord* view) {
@@ -100,24 +109,16 @@ int axis_write_file(const char* path, const AxisRecord* axis) {
 }
 
 int view_read(const char* name, ViewRecord* view) {
-  char path[kPathBuffer];
-  const int status = zone_file_name(path, kKindView, name, kPathBuffer);
-  return status != 0 ? status : view_read_file(path, view);
+  return on_kind_path(kKindView, name, view, view_read_file);
 }
 int view_write(const char* name, const ViewRecord* view) {
-  char path[kPathBuffer];
-  const int status = zone_file_name(path, kKindView, name, kPathBuffer);
-  return status != 0 ? status : view_write_file(path, view);
+  return on_kind_path(kKindView, name, view, view_write_file);
 }
 int axis_read(const char* name, AxisRecord* axis) {
-  char path[kPathBuffer];
-  const int status = zone_file_name(path, kKindAxisSystem, name, kPathBuffer);
-  return status != 0 ? status : axis_read_file(path, axis);
+  return on_kind_path(kKindAxisSystem, name, axis, axis_read_file);
 }
 int axis_write(const char* name, const AxisRecord* axis) {
-  char path[kPathBuffer];
-  const int status = zone_file_name(path, kKindAxisSystem, name, kPathBuffer);
-  return status != 0 ? status : axis_write_file(path, axis);
+  return on_kind_path(kKindAxisSystem, name, axis, axis_write_file);
 }
 
 }  // namespace kvl::support

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/status.h"
 #include "support/matrix.h"
-#include "testing/child.h"
+#include "testing/expect_in_child.h"
 #include "testing/job_dir.h"
 
 namespace kvl::support {
@@ -175,14 +175,12 @@ TEST(ViewFile, ByNameUsesTheZoneFileKinds) {
   testing::JobDir dir;
   dir.mkdir("zone/data");
   dir.mkdir("refs/data");
-  testing::ChildOptions options;
-  options.env = dir.env();
-  options.env.emplace_back("KVLDATA", "data");
-  const auto result = testing::run_in_child(
+  testing::expect_in_child(
+      dir,
       [&] {
         // $KVLDATA is relative: views under the zone, axis systems under
         // the current directory.
-        if (::chdir(dir.path("refs").c_str()) != 0) return 2;
+        ASSERT_EQ(::chdir(dir.path("refs").c_str()), 0);
         const ViewRecord v = sample_view();
         EXPECT_EQ(view_write("front", &v), 0);
         ViewRecord back{};
@@ -195,10 +193,8 @@ TEST(ViewFile, ByNameUsesTheZoneFileKinds) {
         EXPECT_EQ(axis_write("base", &axis), 0);
         EXPECT_EQ(axis_read("base", &axis), 0);
         EXPECT_EQ(view_write(std::string(200, 'n').c_str(), &v), platform::kNameTooLong);
-        return ::testing::Test::HasFailure() ? 1 : 0;
       },
-      options);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+      {{"KVLDATA", "data"}});
   EXPECT_EQ(dir.read("zone/data/front.trn"), kSampleText);
   EXPECT_TRUE(dir.exists("refs/data/base.ref"));
 }

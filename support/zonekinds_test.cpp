@@ -8,7 +8,7 @@
 
 #include "platform/status.h"
 #include "platform/variant.h"
-#include "testing/child.h"
+#include "testing/expect_in_child.h"
 #include "testing/job_dir.h"
 
 namespace kvl::support {
@@ -18,21 +18,6 @@ namespace {
 std::string normalised(std::string s) {
   std::replace(s.begin(), s.end(), '/', '\\');
   return s;
-}
-
-// Runs body in a child process with the job directory's environment.
-void in_job(const testing::JobDir& dir, const std::function<void()>& body,
-            testing::EnvList extra = {}) {
-  testing::ChildOptions options;
-  options.env = dir.env();
-  options.env.insert(options.env.end(), extra.begin(), extra.end());
-  const auto result = testing::run_in_child(
-      [&] {
-        body();
-        return ::testing::Test::HasFailure() ? 1 : 0;
-      },
-      options);
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
 }
 
 TEST(ZoneFileKinds, PatternsAndExtensions) {
@@ -55,19 +40,18 @@ TEST(ZoneFileKinds, PatternsAndExtensions) {
 }
 
 TEST(ZoneFileKinds, ContchainHasNoHolderKind) {
-  const auto result = testing::run_in_child([] {
+  testing::expect_in_child([] {
     platform::set_variant(platform::Variant::contchain);
-    const bool ok = std::strcmp(zone_file_kind(kKindHolder), "*") == 0 &&
-                    std::strcmp(zone_file_kind(1025), "$KVLZONE/stock.res") == 0;
-    return ok ? 0 : 1;
+    EXPECT_STREQ(zone_file_kind(kKindHolder), "*");
+    EXPECT_STREQ(zone_file_ext(kKindHolder), "*");
+    EXPECT_STREQ(zone_file_kind(1025), "$KVLZONE/stock.res");
   });
-  EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST(ZoneFileName, PutsTheNameInThePatternAndExpands) {
   testing::JobDir dir;
   const std::string zone = normalised(dir.zone());
-  in_job(dir, [&] {
+  testing::expect_in_child(dir, [&] {
     char buf[128];
     EXPECT_EQ(zone_file_name(buf, kKindToolpath, "outil5", sizeof buf), 0);
     EXPECT_EQ(std::string(buf), zone + "\\outil5.res");
@@ -85,7 +69,7 @@ TEST(ZoneFileName, PutsTheNameInThePatternAndExpands) {
 
 TEST(ZoneFileName, TooLongLeavesTheBufferAlone) {
   testing::JobDir dir;
-  in_job(dir, [&] {
+  testing::expect_in_child(dir, [&] {
     struct Case {
       int id;
       const char* name;

@@ -166,18 +166,24 @@ void compose(int slot) {
   set_flag(s, kComposedIdentity, is_identity(s.composed));
 }
 
-// The common end of every load: the machine frame on first need, then the
-// composed matrices.
-void finish_load(int slot) {
-  if (slot != kSlotMachine && !loaded(kSlotMachine)) {
-    if (load_machine(table().at(kSlotMachine), true) == 0 && loaded(kSlotCalcul)) compose(kSlotMachine);
-  }
+// Composition after a load: loading CALCUL recomputes every loaded slot,
+// from slot 8 down; any other slot is composed when CALCUL is loaded.
+void compose_after_load(int slot) {
   if (slot == kSlotCalcul) {
     for (int k = kFrameSlots; k >= 1; --k)
       if (loaded(k)) compose(k);
   } else if (loaded(kSlotCalcul)) {
     compose(slot);
   }
+}
+
+// The common end of every load: the machine frame on first need, then the
+// composition.
+void finish_load(int slot) {
+  if (slot != kSlotMachine && !loaded(kSlotMachine)) {
+    if (load_machine(table().at(kSlotMachine), true) == 0 && loaded(kSlotCalcul)) compose(kSlotMachine);
+  }
+  compose_after_load(slot);
 }
 
 // The load without its end: 0 or -1.
@@ -288,7 +294,7 @@ int frame_set_matrices(int slot, const float* forward, const float* inverse) {
   mat_copy(s.inverse, inverse);
   s.flags |= kInUse | kLoaded;
   set_flag(s, kForwardIdentity, is_identity(s.forward));
-  finish_load(slot);
+  compose_after_load(slot);
   return 0;
 }
 

@@ -259,7 +259,10 @@ TEST(Frames, MachineFrameLoadsWithTheFirstUserFrame) {
   with.write("zone/transfo.dat", frame_file(translation(0, 0, 5), translation(0, 0, -5)));
   testing::expect_in_child(without, [] {
     Mat m;
-    select(kSlotCalcul, "CAD");
+    // Matrices set directly are no load: the machine frame waits.
+    EXPECT_EQ(frame_set_matrices(kSlotCalcul, identity().data(), identity().data()), 0);
+    EXPECT_EQ(frame_matrix_get(kSlotMachine, m.data()), -1);
+    select(4, "CAD");
     EXPECT_EQ(frame_matrix_get(kSlotMachine, m.data()), 0);
     EXPECT_EQ(m, identity());
   });

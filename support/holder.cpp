@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/heap.h"
-#include "support/pending_deps.h"
+#include "support/dirfuns.h"
+#include "support/expand.h"
 #include "support/scan.h"
 
 namespace kvl::support {

@@ -7,9 +7,9 @@
 
 #include "platform/files.h"
 #include "platform/status.h"
+#include "support/fsearch.h"
 #include "support/handlers.h"
 #include "support/matrix.h"
-#include "support/pending_deps.h"
 #include "support/scan.h"
 #include "support/zonekinds.h"
 

@@ -4,7 +4,8 @@
 
 #include "platform/status.h"
 #include "platform/variant.h"
-#include "support/pending_deps.h"
+#include "support/environ.h"
+#include "support/expand.h"
 
 namespace kvl::support {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/status.h"
 #include "platform/variant.h"
+#include "support/environ.h"
 #include "testing/expect_in_child.h"
 #include "testing/job_dir.h"
 
@@ -95,6 +96,29 @@ TEST(ZoneFileName, TooLongLeavesTheBufferAlone) {
     // The expansion's own failure comes back as it is.
     char buf[24];
     EXPECT_LT(zone_file_name(buf, kKindToolpath, "outil5", sizeof buf), 0);
+  });
+}
+
+TEST(ZoneFileKinds, FileNamesDatabaseOverridesPatterns) {
+  testing::JobDir dir;
+  dir.write("names/kinds.cfg",
+            "[Korvel files names]\n"
+            "TOOLPATH = $KVLZONE/results/*.out\n"
+            "VIEW =\n"
+            "[other]\n"
+            "HOLDER = elsewhere/*.h\n");
+  const std::string zone = normalised(dir.zone());
+  testing::expect_in_child(dir, [&] {
+    ASSERT_EQ(load_file_names("kinds.cfg", dir.path("names").c_str()), 0);
+    EXPECT_STREQ(zone_file_kind(kKindToolpath), "$KVLZONE/results/*.out");
+    EXPECT_STREQ(zone_file_ext(kKindToolpath), "out");
+    char buf[128];
+    EXPECT_EQ(zone_file_name(buf, kKindToolpath, "outil5", sizeof buf), 0);
+    EXPECT_EQ(std::string(buf), zone + "\\results\\outil5.out");
+    // An empty value and a key of another section leave the built-in pattern.
+    EXPECT_STREQ(zone_file_kind(kKindView), "$KVLZONE/$KVLDATA/*.trn");
+    EXPECT_STREQ(zone_file_kind(kKindHolder), "$KVLZONE/*.hld");
+    EXPECT_STREQ(zone_file_kind(7), "*");
   });
 }
 

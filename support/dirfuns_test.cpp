@@ -149,6 +149,7 @@ TEST_F(DirFiles, GrowsPastFiftyAndEmptyCases) {
 
   EXPECT_EQ(file_exists((dir() + "\\F1?").c_str()), 1);
   EXPECT_EQ(file_exists((dir() + "\\g*").c_str()), 0);
+  EXPECT_EQ(file_exists((dir() + "\\.*").c_str()), 0);  // "." and ".." are not listed
 }
 
 TEST_F(DirFiles, ContchainMatcher) {

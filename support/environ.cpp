@@ -277,7 +277,12 @@ const char* tmp_rule() {
   if (g.tmp[0] != '\0') return ensure_directory(g.tmp) ? g.tmp : nullptr;
 
   std::string zone_file;
-  if (expand_file_text("$KVLZONE/workzone.num", kListRoom, zone_file) != 0) {
+  const int zone_status = expand_file_text("$KVLZONE/workzone.num", kListRoom, zone_file);
+  if (zone_status == platform::kTooLong) {
+    fatal("Work zone number file name too long: '%s'\n", zone_file);
+    return nullptr;
+  }
+  if (zone_status != 0) {
     fatal("KVLZONE is not defined\n");
     return nullptr;
   }
@@ -293,7 +298,11 @@ const char* tmp_rule() {
   const std::string formed = "$KVLTMP/" + *zone;
   if (formed.size() + 1 >= sizeof g.tmp) return nullptr;
   std::memcpy(g.tmp, formed.c_str(), formed.size() + 1);
-  if (expfic_c(g.tmp, static_cast<int>(sizeof g.tmp)) != 0) {
+  const int st = expfic_c(g.tmp, static_cast<int>(sizeof g.tmp));
+  if (st != 0) {
+    // Not fatal: the caller finds no TMP. A name too long is said plainly.
+    if (st == platform::kTooLong || st == platform::kNameTooLong)
+      error_handler(printf_text("Temporary directory name too long: '%s'", formed).c_str());
     g.tmp[0] = '\0';
     return nullptr;
   }
@@ -357,6 +366,7 @@ int getpath_origin(char* out, std::size_t size, const char* name, const char* va
 
 void load_environment() {
   if (g.loading) return;
+  free_environment();  // a second call loads the files afresh
   const bool older = platform::variant() == platform::Variant::contchain ||
                      platform::variant() == platform::Variant::bandsweep;
   trace_handler(older ? "LOADING ENVIRONNMENT FILES ...." : "LOADING ENVIRONMENT FILES ....");

@@ -42,6 +42,20 @@ testing::ChildOptions child_options(const testing::JobDir& job, const testing::E
   return options;
 }
 
+// getvar of the name in a fresh child stops through the default fatal
+// routine: exit status 255 and exactly `err` on standard error.
+void expect_fatal(const std::string& what, const char* name, const testing::ChildOptions& options,
+                  const std::string& err) {
+  const testing::ChildResult r = testing::run_in_child(
+      [name] {
+        getvar(name);
+        return 0;
+      },
+      options);
+  EXPECT_EQ(r.exit_code, 255) << what;
+  EXPECT_EQ(r.err, err) << what;
+}
+
 std::string origin_of_var(const char* name) {
   const char* v = getvar(name);
   char out[512];
@@ -93,6 +107,21 @@ TEST_F(Environment, TmpFromTheZoneNumberFile) {
   EXPECT_EQ(r.out, "TMP=" + tmp_of("abc") + "\nagain=" + tmp_of("abc") + "\nset by program\n");
   EXPECT_TRUE(job_.exists("tmp/abc"));
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Environment, TmpThatCannotBeFormedIsNoneAndNotCached) {
+  job_.write("zone/workzone.num", "abc\n");
+  const std::string second = job_.path("t2");
+  const testing::ChildResult r = run(
+      [&] {
+        say("TMP", getvar("TMP"));
+        setenv("KVLTMP", second.c_str(), 1);
+        say("TMP", getvar("TMP"));
+      },
+      {{"KVLTMP", "/" + std::string(380, 't')}});
+  EXPECT_EQ(r.out, "TMP=<none>\nTMP=" + backslashed(second) + "\\abc\n");
+  EXPECT_TRUE(job_.exists("t2/abc"));
+  EXPECT_EQ(r.err, "Temporary directory name too long: '$KVLTMP/abc'\n");
 }
 
 TEST_F(Environment, NewZoneNumberFromTheCounter) {
@@ -194,15 +223,7 @@ TEST_F(Environment, FatalSetUpFailures) {
     testing::JobDir job;
     c.prepare(job);
     if (c.name == "tmp cannot be created") c.extra.push_back({"KVLTMP", job.path("blocker")});
-    const testing::ChildOptions options = child_options(job, c.extra, c.unset);
-    const testing::ChildResult r = testing::run_in_child(
-        [] {
-          getvar("TMP");
-          return 0;
-        },
-        options);
-    EXPECT_EQ(r.exit_code, 255) << c.name;
-    EXPECT_EQ(r.err, c.err(job)) << c.name;
+    expect_fatal(c.name, "TMP", child_options(job, c.extra, c.unset), c.err(job));
   }
 }
 
@@ -292,15 +313,7 @@ TEST_F(Environment, LoadFailuresAreFatal) {
   for (Case& c : cases) {
     testing::JobDir job;
     if (!c.install.empty()) job.write("home/config/environ.cfg", c.install);
-    const testing::ChildOptions options = child_options(job, {}, c.unset);
-    const testing::ChildResult r = testing::run_in_child(
-        [] {
-          getvar("ANY");
-          return 0;
-        },
-        options);
-    EXPECT_EQ(r.exit_code, 255) << c.name;
-    EXPECT_EQ(r.err, c.err(job)) << c.name;
+    expect_fatal(c.name, "ANY", child_options(job, {}, c.unset), c.err(job));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/heap.h"
 #include "platform/variant.h"
 #include "testing/capture.h"
 
@@ -154,6 +155,33 @@ TEST_F(Expand, EscapeWithoutRoomMessagesByVariant) {
   EXPECT_EQ(messages_.errors.back(), " expchaine($F$$) : buffer too small !");
   run(long_text, 91, st);
   EXPECT_EQ(messages_.errors.back(), " expchaine(" + long_text.substr(0, 80) + "...) : buffer too small !");
+}
+
+TEST_F(Expand, NoMemoryLeavesTheBuffer) {
+  // Each level allocates its work copy, its output, then one block per name.
+  struct Case {
+    const char* text;
+    int failing;  // which allocation fails (0: every one)
+    const char* trace;
+  } cases[] = {
+      {"ab$A", 0, nullptr},
+      {"ab$A", 3, " expchaine(ab$A) : no more memeory !"},
+      {"ab?P", 3, " expchaine(ab?P) : no more memory !"},
+  };
+  for (const Case& c : cases) {
+    messages_.traces.clear();
+    int count = 0;
+    const int failing = c.failing;
+    platform::set_heap_fault([&count, failing](std::size_t) { return failing == 0 || ++count == failing; });
+    int st = 0;
+    const std::string out = run(c.text, 20, st);
+    platform::set_heap_fault(nullptr);
+    EXPECT_EQ(st, -41) << c.text;
+    EXPECT_EQ(out, c.text);
+    if (c.trace != nullptr) {
+      EXPECT_EQ(messages_.traces, std::vector<std::string>{c.trace});
+    }
+  }
 }
 
 TEST_F(Expand, PathNormalisation) {

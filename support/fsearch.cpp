@@ -93,6 +93,17 @@ int search_split(const SplitName& split, platform::FText result) {
   return status;
 }
 
+// Names of the existence test and the listings: below 128 characters, and
+// expanded with path normalisation in 128.
+int expand_short(platform::CFText name, std::string& out) {
+  if (platform::trimmed_length(name) >= kExistRoom) return platform::kTooLong;
+  char buf[kExistRoom];
+  int st = 0;
+  expfic2(name, platform::FText(buf), st);
+  out = std::string(platform::FText(buf).trimmed());
+  return st;
+}
+
 }  // namespace
 
 void fornom(platform::CFText name, platform::FText result, int& status) {
@@ -177,30 +188,20 @@ void fcherche(platform::CFText list, platform::FText file, int& status) {
 }
 
 void fexiste(platform::CFText name, int& status) {
-  if (platform::trimmed_length(name) >= kExistRoom) {
-    status = platform::kTooLong;
-    return;
-  }
-  char buf[kExistRoom];
-  int st = 0;
-  expfic2(name, platform::FText(buf), st);
-  status = existence_status(st, platform::FText(buf).trimmed());
+  std::string expanded;
+  const int st = expand_short(name, expanded);
+  status = st == platform::kTooLong ? st : existence_status(st, expanded);
 }
 
 void flist_open(int& handle, platform::CFText pattern, int& status) {
   drop_listing(handle);
-  if (platform::trimmed_length(pattern) >= kExistRoom) {
-    status = platform::kTooLong;
-    return;
-  }
-  char buf[kExistRoom];
-  int st = 0;
-  expfic2(pattern, platform::FText(buf), st);
+  std::string expanded;
+  const int st = expand_short(pattern, expanded);
   if (st != platform::kOk && st != platform::kUndefinedName) {
     status = st;
     return;
   }
-  DirList* list = dir_list(std::string(platform::FText(buf).trimmed()).c_str());
+  DirList* list = dir_list(expanded.c_str());
   if (list == nullptr) {
     status = platform::kCannotOpen;
     return;

@@ -309,52 +309,48 @@ enum class LoadFault {
   load_failed,
 };
 
-void report_fault(LoadFault fault, const char* path, int line, std::string_view detail) {
-  const std::string p = path;
-  const std::string l = std::to_string(line);
-  const std::string d(detail);
-  std::string text;
-  if (!old_library()) {
-    std::string message;
-    switch (fault) {
-      case LoadFault::open_failed: message = "Error opening file - currently used?"; break;
-      case LoadFault::unknown_keyword: message = "Unknown keyword : '/" + d + "'"; break;
-      case LoadFault::endif_without_if: message = "'/endif' without '/if'"; break;
-      case LoadFault::else_without_if: message = "'/else' without '/if'"; break;
-      case LoadFault::too_many_conditions: message = "too many nested conditions: " + d; break;
-      case LoadFault::invalid_condition: message = "invalid condition: " + d; break;
-      case LoadFault::skipped_to_end: message = "'/if' without '/endif'"; break;
-      case LoadFault::open_at_end: message = "'/if' without '/endif' at end of file."; break;
-      case LoadFault::load_failed: message = "Error loading file."; break;
-    }
-    text = "load_messages: file '" + p + "', line " + l + " : " + message;
-  } else {
-    switch (fault) {
-      case LoadFault::open_failed: text = "load_messages: Error opening file '" + p + "', currently used ?"; break;
-      case LoadFault::unknown_keyword:
-        text = "load_messages: file '" + p + "', line " + l + ": Unknown keyword : '/" + d + "'\n";
-        break;
-      case LoadFault::endif_without_if:
-        text = "load_messages: file '" + p + "', line " + l + ": '/endif' without '/if'\n";
-        break;
-      case LoadFault::else_without_if:
-        text = "load_messages: file '" + p + "', line " + l + ": '/else' without '/if'\n";
-        break;
-      case LoadFault::too_many_conditions:
-        text = "load_messages: file '" + p + "' line " + l + ", too many nested conditions: " + d + "\n";
-        break;
-      case LoadFault::invalid_condition:
-        text = "load_messages: file '" + p + "' line " + l + ", invalid condition: " + d + "\n";
-        break;
-      case LoadFault::skipped_to_end:
-        text = "load_messages: file '" + p + "', line " + l + " '/if' without '/endif'\n";
-        break;
-      case LoadFault::open_at_end:
-        text = "load_messages: file '" + p + "': '/if' without '/endif' at end of file.\n";
-        break;
-      case LoadFault::load_failed: text = "fatal error loading file " + p + "\n"; break;
+// Loader reports: the message of the current library (put in the frame
+// "load_messages: file '<path>', line <n> : <message>") and the whole text of
+// the older one; {p} path, {l} line, {d} detail.
+struct FaultText {
+  const char* message;
+  const char* older;
+};
+
+constexpr FaultText kFaultTexts[] = {
+    {"Error opening file - currently used?", "load_messages: Error opening file '{p}', currently used ?"},
+    {"Unknown keyword : '/{d}'", "load_messages: file '{p}', line {l}: Unknown keyword : '/{d}'\n"},
+    {"'/endif' without '/if'", "load_messages: file '{p}', line {l}: '/endif' without '/if'\n"},
+    {"'/else' without '/if'", "load_messages: file '{p}', line {l}: '/else' without '/if'\n"},
+    {"too many nested conditions: {d}", "load_messages: file '{p}' line {l}, too many nested conditions: {d}\n"},
+    {"invalid condition: {d}", "load_messages: file '{p}' line {l}, invalid condition: {d}\n"},
+    {"'/if' without '/endif'", "load_messages: file '{p}', line {l} '/if' without '/endif'\n"},
+    {"'/if' without '/endif' at end of file.", "load_messages: file '{p}': '/if' without '/endif' at end of file.\n"},
+    {"Error loading file.", "fatal error loading file {p}\n"},
+};
+
+std::string fill(std::string_view pattern, const std::string& path, int line, std::string_view detail) {
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}') {
+      const char what = pattern[i + 1];
+      if (what == 'p') out += path;
+      if (what == 'l') out += std::to_string(line);
+      if (what == 'd') out += detail;
+      i += 2;
+    } else {
+      out += pattern[i];
     }
   }
+  return out;
+}
+
+void report_fault(LoadFault fault, const char* path, int line, std::string_view detail) {
+  const FaultText& t = kFaultTexts[static_cast<int>(fault)];
+  const std::string text =
+      old_library() ? fill(t.older, path, line, detail)
+                    : "load_messages: file '" + std::string(path) + "', line " + std::to_string(line) + " : " +
+                          fill(t.message, path, line, detail);
   fatal_handler(text.c_str());
 }
 
@@ -404,6 +400,7 @@ class Loader {
       if (platform::variant() == platform::Variant::flatlevel) unescape(raw);
       if (!take(raw)) return false;
     }
+    if (in.failed()) return false;  // a read error is no end of file
     if (skipping()) return fault(LoadFault::skipped_to_end, line_, "");
     if (depth_ > 0) return fault(LoadFault::open_at_end, -1, "");
     return true;
@@ -774,7 +771,9 @@ int set_parameter(MessageDb* db, int section, const char* text) {
     error_handler(msg.c_str());
     return -1;
   }
-  return overlay_entry(db, section, text, -1, 0);
+  std::string_view t = text;
+  while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+  return overlay_entry(db, section, t, -1, 0);
 }
 
 int set_entry_at(MessageDb* db, int section, int index, const char* text) {

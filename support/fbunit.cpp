@@ -54,7 +54,7 @@ struct FbTable {
 };
 
 FbTable& table() {
-  static FbTable t;
+  static FbTable& t = *new FbTable;  // never destroyed: the shutdown sweep uses it
   return t;
 }
 

@@ -1,0 +1,241 @@
+#include "support/outil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/status.h"
+#include "platform/variant.h"
+#include "support/inforec_testing.h"
+#include "support/zone.h"
+#include "testing/capture.h"
+#include "testing/child.h"
+#include "testing/job_dir.h"
+
+namespace kvl::support {
+namespace {
+
+using namespace testing_info;
+using kvl::testing::JobDir;
+
+constexpr const char* kText = "001C 002C 001S ";
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(setzone(job.zone().c_str()), 0); }
+  void TearDown() override {
+    int st = 0;
+    jclose(st);
+    jmemfree(st);
+    platform::clear_write_faults();
+  }
+  std::string file(const std::string& name = "outil5.inf") const { return job.read("zone/" + name); }
+  std::vector<ParsedRecord> records(const std::string& name = "outil5.inf") const {
+    int count = 0;
+    auto r = parse_records(file(name), count);
+    EXPECT_EQ(count, static_cast<int>(r.size()));
+    return r;
+  }
+  JobDir job;
+};
+
+TEST_F(ToolTest, NamesOfFilesAndLocks) {
+  struct Case {
+    int tool;
+    const char* file;
+    const char* lock;
+  } cases[] = {{0, "outil.inf", "outil0.lck"}, {5, "outil5.inf", "outil5.lck"},
+               {10005, "outil5.1.inf", "outil10005.lck"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(jnom(c.tool), job.zone() + "\\" + c.file);
+    EXPECT_EQ(jlock_name(c.tool), job.zone() + "\\" + c.lock);
+  }
+  auto r = kvl::testing::run_in_child([&] {
+    platform::set_variant(platform::Variant::contchain);
+    return jnom(10005) == job.zone() + "\\outil10005.inf" ? 0 : 1;
+  });
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(ToolTest, ReadingAToolWithoutFileLeavesNothing) {
+  int st = 0;
+  float x, y, zmax, zmin;
+  int type;
+  jgetpp(5, st, x, y, zmax, zmin, type);
+  EXPECT_EQ(st, platform::kEndOfFile);
+  char buf[40];
+  st = 0;
+  EXPECT_EQ(jlit(5, st, 41, buf, sizeof buf), 0);
+  EXPECT_EQ(st, platform::kEndOfFile);
+  EXPECT_TRUE(job.list("zone").empty());
+}
+
+TEST_F(ToolTest, SafetyHeightItemRoundTrips) {
+  const std::string text = "  12.5000000    ";  // 16 characters
+  int st = 0;
+  jecritc(5, st, 41, text.c_str());
+  ASSERT_EQ(st, 1);
+  EXPECT_EQ(file().substr(160), record(kText, ' ', "41", text_payload(text, 80), 0));
+  char buf[40];
+  st = 0;
+  EXPECT_EQ(jlit(5, st, 41, buf, sizeof buf), 16);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(std::string(buf), text);
+  st = 0;
+  char pad[40];
+  EXPECT_EQ(jlitf(5, st, 141, platform::FText(pad, 40)), 16);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(std::string(pad, 40), text + std::string(24, ' '));
+  EXPECT_FALSE(job.exists("zone/outil5.lck"));
+}
+
+TEST_F(ToolTest, PlungePointsByKeyAreReordered) {
+  const float xyzz[4] = {1.5f, -2.0f, 30.0f, 4.25f};
+  char data[20];
+  std::memcpy(data, xyzz, 16);
+  const int type = 3;
+  std::memcpy(data + 16, &type, 4);
+  int st = 0;
+  jecrit(5, st, 101, platform::CFText(data, 20));
+  ASSERT_EQ(st, 1);
+  const std::string payload = le32i(3) + lef(1.5f) + lef(-2.0f) + lef(30.0f) + lef(4.25f);
+  EXPECT_EQ(file().substr(160), record("003C 001I 004R ", ' ', "PP", payload, 0));
+  char out[21];
+  st = 0;
+  EXPECT_EQ(jlit(5, st, 101, out, 20), 0);
+  EXPECT_EQ(st, platform::kTooLong);
+  st = 0;
+  EXPECT_EQ(jlit(5, st, 101, out, 21), 20);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(std::memcmp(out, data, 20), 0);
+  float x, y, zmax, zmin;
+  int t = 0;
+  st = 0;
+  jgetpp(5, st, x, y, zmax, zmin, t);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(t, 3);
+  EXPECT_EQ(zmin, 4.25f);
+}
+
+TEST_F(ToolTest, ReuseDeleteAndTheRefusedKey) {
+  int st = 0;
+  jputerc(5, st, "error text");
+  jputco(5, st = 0, 1, 2);
+  st = 1;
+  jdeler(5, st);
+  EXPECT_GE(st, 0);
+  st = -1;
+  jputipc(5, st, "plunge report");
+  EXPECT_EQ(st, 1);  // the deleted ER record takes the IP text
+  auto r = records();
+  EXPECT_EQ(r[0].code, "IP");
+  EXPECT_EQ(r[0].status, ' ');
+  st = 2;
+  jdelip(5, st);
+  EXPECT_EQ(st, platform::kWrongType);
+  for (int key : {107}) {
+    char buf[10];
+    st = 0;
+    jlit(5, st, key, buf, 10);
+    EXPECT_EQ(st, platform::kBadSyntax);
+    st = 0;
+    jecritc(5, st, key, "x");
+    EXPECT_EQ(st, platform::kBadSyntax);
+    st = 0;
+    jdetruit(5, st, key);
+    EXPECT_EQ(st, platform::kBadSyntax);
+  }
+  char buf[12];
+  std::memset(buf, '#', sizeof buf);
+  st = 0;
+  jlitf(5, st, 77, platform::FText(buf, 12));
+  EXPECT_EQ(st, platform::kEndOfFile);
+  EXPECT_EQ(std::string(buf, 12), std::string(12, ' '));
+  st = 0;
+  jdetruit(5, st, -1);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(job.list("zone").empty());
+}
+
+TEST_F(ToolTest, KeptFileMovesToTheNextTool) {
+  int st = 0;
+  jouvre(5, st);
+  ASSERT_EQ(st, 0);
+  jputco(5, st, 1, 1);
+  EXPECT_TRUE(job.exists("zone/outil5.lck"));
+  st = 0;
+  jputco(6, st, 2, 2);
+  EXPECT_EQ(st, 1);
+  EXPECT_FALSE(job.exists("zone/outil5.lck"));
+  EXPECT_TRUE(job.exists("zone/outil6.lck"));
+  ASSERT_TRUE(platform::remove_file(job.zone() + "/outil6.lck"));
+  st = 0;
+  jputco(6, st, 3, 3);
+  EXPECT_EQ(st, 2);
+  EXPECT_TRUE(job.exists("zone/outil6.lck"));
+  jclose(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(job.exists("zone/outil6.lck"));
+  EXPECT_EQ(records("outil6.inf").size(), 2u);
+  EXPECT_EQ(records("outil5.inf").size(), 1u);
+}
+
+TEST_F(ToolTest, FailingWriteLosesNothing) {
+  int st = 0;
+  jecritc(5, st, 41, "first");
+  ASSERT_EQ(st, 1);
+  const std::string before = file();
+  for (std::int64_t budget : {0, 5, 30}) {
+    platform::set_write_faults({budget, false, "outil5.inf"});
+    st = 0;
+    jecritc(5, st, 42, "second");
+    EXPECT_LT(st, 0) << budget;
+    platform::clear_write_faults();
+    char buf[20];
+    st = 0;
+    EXPECT_EQ(jlit(5, st, 41, buf, sizeof buf), 5) << budget;
+    EXPECT_STREQ(buf, "first");
+    EXPECT_EQ(file().substr(0, before.size()), before);
+  }
+  st = 0;
+  jecritc(5, st, 42, "second");
+  EXPECT_EQ(st, 2);
+}
+
+TEST_F(ToolTest, MemoryModeWritesBack) {
+  int st = 0;
+  jecritc(5, st, 41, "height");
+  jputco(5, st = 0, 1, 2);
+  jmemon(5, st);
+  ASSERT_EQ(st, 0);
+  st = 2;
+  jputco(5, st, 7, 8);  // rewrite of a loaded entry
+  EXPECT_EQ(st, 2);
+  st = 0;
+  jecritc(5, st, 43, "new");
+  EXPECT_EQ(st, 3);
+  char buf[4];
+  st = 0;
+  EXPECT_EQ(jmemlit(st, 41, buf, 4), 0);
+  EXPECT_EQ(st, platform::kNameTooLong);
+  {
+    kvl::testing::ConsoleCapture cap;
+    jmemdump();
+    EXPECT_EQ(cap.out_text, "\n" + jnom(5) + " : 3 records\n\n" +
+                                "[  1] '41' : height\n"
+                                "[  2] 'CO' : 7 8\n"
+                                "[  3] '43' : new\n");
+  }
+  jmemoff(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(job.exists("zone/outil5.lck"));
+  auto r = records();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[1].payload, le32i(7) + le32i(8));
+  EXPECT_EQ(payload_text(r[2].payload), "new");
+}
+
+}  // namespace
+}  // namespace kvl::support

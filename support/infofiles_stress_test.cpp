@@ -67,8 +67,9 @@ bool bump_tool_counter() {
 
 int worker(int p) {
   // Short polls keep the test quick; the protocol does not depend on them.
-  platform::set_process_seams(
-      {.sleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }});
+  platform::ProcessSeams seams;
+  seams.sleep = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+  platform::set_process_seams(seams);
   for (int i = 0; i < kUpdates; ++i) {
     char text[40];
     std::snprintf(text, sizeof text, "process %d update %d", p, i);

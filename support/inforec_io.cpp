@@ -1,12 +1,12 @@
 #include "support/inforec_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "platform/status.h"
 #include "support/fbformat.h"
-#include "support/fbseq.h"
 #include "support/fbunit.h"
 
 namespace kvl::support {
@@ -49,8 +49,10 @@ FbUnit* open_unit(int unit, int& status) {
 
 // Reads n bytes at `offset` from the unit's file behind the fb layer's back;
 // the layer seeks again before its next transfer.
+void forget_stream_offset(FbUnit& u) { u.stream_offset = -1; }
+
 bool read_at(FbUnit& u, std::int64_t offset, void* buf, std::size_t n) {
-  u.at_position = false;
+  forget_stream_offset(u);
   if (!u.file.seek(offset)) return false;
   return u.file.read(buf, n) == n;
 }
@@ -147,9 +149,65 @@ int io_write_status(int unit, int k, char status) {
   st = io_read_head(unit, k, head);
   if (st != 0) return st;
   const std::int64_t at = frame_offset(*u, k) + 4 + static_cast<std::int64_t>(head.descriptor.size()) + 1;
-  u->at_position = false;
+  forget_stream_offset(*u);
   if (!u->file.seek(at) || !u->file.write_all(&status, 1) || !u->file.flush()) return kWriteShort;
   return 0;
+}
+
+int io_read_item(int unit, int k, const char* descriptor, InfoPayload p, InfoItem& item) {
+  int st = 0;
+  FbUnit* u = open_unit(unit, st);
+  if (!u) return st;
+  unsigned char body[kFbMaxRecord];
+  std::int64_t offset = 0;
+  int length = 0, got = 0;
+  st = read_body(*u, k, offset, length, body, static_cast<int>(sizeof body), got);
+  if (st != 0) return st;
+  const std::size_t dlen = std::strlen(descriptor);
+  if (static_cast<std::size_t>(got) < dlen + 1 || std::memcmp(body, descriptor, dlen) != 0 ||
+      body[dlen] != 0)
+    return kBadSyntax;
+  const unsigned char* data = body + dlen + 1 + 3;  // status byte and code
+  const int left = got - static_cast<int>(dlen) - 4;
+  const bool sw = u->swapped;
+  auto word = [&](int i) { return fb_load32(data + 4 * i, sw); };
+  switch (p) {
+    case InfoPayload::text: {
+      if (left < 1) return kPastEnd;
+      int n = data[0];
+      if (n > left - 1) return kPastEnd;
+      const char* text = reinterpret_cast<const char*>(data + 1);
+      while (n > 0 && text[n - 1] == '\x01') --n;
+      item.text.assign(text, static_cast<std::size_t>(n));
+      return 0;
+    }
+    case InfoPayload::integer:
+      if (left < 4) return kPastEnd;
+      item.ints[0] = static_cast<std::int32_t>(word(0));
+      return 0;
+    case InfoPayload::real:
+      if (left < 4) return kPastEnd;
+      item.reals[0] = std::bit_cast<float>(word(0));
+      return 0;
+    case InfoPayload::pair:
+      if (left < 8) return kPastEnd;
+      item.ints[0] = static_cast<std::int32_t>(word(0));
+      item.ints[1] = static_cast<std::int32_t>(word(1));
+      return 0;
+    case InfoPayload::plunge:
+      if (left < 20) return kPastEnd;
+      item.ints[0] = static_cast<std::int32_t>(word(0));
+      for (int i = 0; i < 4; ++i) item.reals[i] = std::bit_cast<float>(word(1 + i));
+      return 0;
+    case InfoPayload::none: break;
+  }
+  return kWrongType;
+}
+
+int io_write_item(int unit, int& k, const char* descriptor, const char* code, InfoPayload p,
+                  const InfoItem& item) {
+  (void)unit; (void)k; (void)descriptor; (void)code; (void)p; (void)item;
+  return kWrongUse;  // TODO: through seqput
 }
 
 }  // namespace kvl::support

@@ -9,6 +9,7 @@
 #include "platform/status.h"
 #include "platform/variant.h"
 #include "support/inforec_testing.h"
+#include "support/name_table_test.h"
 #include "support/zone.h"
 #include "testing/capture.h"
 #include "testing/child.h"
@@ -19,6 +20,7 @@ namespace {
 
 using namespace testing_info;
 using kvl::testing::JobDir;
+
 
 constexpr const char* kText = "001C 002C 001S ";
 
@@ -49,12 +51,12 @@ TEST_F(ToolTest, NamesOfFilesAndLocks) {
   } cases[] = {{0, "outil.inf", "outil0.lck"}, {5, "outil5.inf", "outil5.lck"},
                {10005, "outil5.1.inf", "outil10005.lck"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(jnom(c.tool), job.zone() + "\\" + c.file);
-    EXPECT_EQ(jlock_name(c.tool), job.zone() + "\\" + c.lock);
+    EXPECT_EQ(jnom(c.tool), backslashed(job.zone()) + "\\" + c.file);
+    EXPECT_EQ(jlock_name(c.tool), backslashed(job.zone()) + "\\" + c.lock);
   }
   auto r = kvl::testing::run_in_child([&] {
     platform::set_variant(platform::Variant::contchain);
-    return jnom(10005) == job.zone() + "\\outil10005.inf" ? 0 : 1;
+    return jnom(10005) == backslashed(job.zone()) + "\\outil10005.inf" ? 0 : 1;
   });
   EXPECT_EQ(r.exit_code, 0);
 }

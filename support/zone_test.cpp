@@ -9,6 +9,7 @@
 #include "platform/status.h"
 #include "support/inforec.h"
 #include "support/inforec_testing.h"
+#include "support/name_table_test.h"
 #include "testing/capture.h"
 #include "testing/child.h"
 #include "testing/job_dir.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace testing_info;
 using kvl::testing::JobDir;
+
 
 constexpr const char* kText = "001C 002C 001S ";
 constexpr const char* kInt = "001C 002C 001I ";
@@ -48,7 +50,7 @@ class ZoneTest : public ::testing::Test {
 };
 
 TEST_F(ZoneTest, NamesFollowTheOverrideAndKeepBlanks) {
-  EXPECT_EQ(zone_file_name(), job.zone() + "\\zone.inf");
+  EXPECT_EQ(zone_file_name(), backslashed(job.zone()) + "\\zone.inf");
   const std::string spaced = job.root() + "/my job";
   job.mkdir("my job");
   ASSERT_EQ(setzone(spaced.c_str()), 0);

@@ -1,12 +1,12 @@
 #include "support/inforec_io.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "platform/status.h"
 #include "support/fbformat.h"
+#include "support/fbseq.h"
 #include "support/fbunit.h"
 
 namespace kvl::support {
@@ -26,7 +26,7 @@ struct FrameCache {
 };
 
 FrameCache& cache() {
-  static FrameCache c;
+  static FrameCache& c = *new FrameCache;  // used by the exit handlers
   return c;
 }
 
@@ -155,59 +155,70 @@ int io_write_status(int unit, int k, char status) {
 }
 
 int io_read_item(int unit, int k, const char* descriptor, InfoPayload p, InfoItem& item) {
-  int st = 0;
-  FbUnit* u = open_unit(unit, st);
-  if (!u) return st;
-  unsigned char body[kFbMaxRecord];
-  std::int64_t offset = 0;
-  int length = 0, got = 0;
-  st = read_body(*u, k, offset, length, body, static_cast<int>(sizeof body), got);
-  if (st != 0) return st;
-  const std::size_t dlen = std::strlen(descriptor);
-  if (static_cast<std::size_t>(got) < dlen + 1 || std::memcmp(body, descriptor, dlen) != 0 ||
-      body[dlen] != 0)
-    return kBadSyntax;
-  const unsigned char* data = body + dlen + 1 + 3;  // status byte and code
-  const int left = got - static_cast<int>(dlen) - 4;
-  const bool sw = u->swapped;
-  auto word = [&](int i) { return fb_load32(data + 4 * i, sw); };
+  char status = 0, c0 = 0, c1 = 0;
+  char text[kInfoTextArea + 1];
+  SeqOut vars[8] = {seq::out(status), seq::out(c0), seq::out(c1)};
+  std::size_t count = 3;
   switch (p) {
-    case InfoPayload::text: {
-      if (left < 1) return kPastEnd;
-      int n = data[0];
-      if (n > left - 1) return kPastEnd;
-      const char* text = reinterpret_cast<const char*>(data + 1);
-      while (n > 0 && text[n - 1] == '\x01') --n;
-      item.text.assign(text, static_cast<std::size_t>(n));
-      return 0;
-    }
-    case InfoPayload::integer:
-      if (left < 4) return kPastEnd;
-      item.ints[0] = static_cast<std::int32_t>(word(0));
-      return 0;
-    case InfoPayload::real:
-      if (left < 4) return kPastEnd;
-      item.reals[0] = std::bit_cast<float>(word(0));
-      return 0;
+    case InfoPayload::text: vars[count++] = seq::out_text(text, sizeof text); break;
+    case InfoPayload::integer: vars[count++] = seq::out(item.ints[0]); break;
+    case InfoPayload::real: vars[count++] = seq::out(item.reals[0]); break;
     case InfoPayload::pair:
-      if (left < 8) return kPastEnd;
-      item.ints[0] = static_cast<std::int32_t>(word(0));
-      item.ints[1] = static_cast<std::int32_t>(word(1));
-      return 0;
+      vars[count++] = seq::out(item.ints[0]);
+      vars[count++] = seq::out(item.ints[1]);
+      break;
     case InfoPayload::plunge:
-      if (left < 20) return kPastEnd;
-      item.ints[0] = static_cast<std::int32_t>(word(0));
-      for (int i = 0; i < 4; ++i) item.reals[i] = std::bit_cast<float>(word(1 + i));
-      return 0;
-    case InfoPayload::none: break;
+      vars[count++] = seq::out(item.ints[0]);
+      for (float& r : item.reals) vars[count++] = seq::out(r);
+      break;
+    case InfoPayload::none: return kWrongType;
   }
-  return kWrongType;
+  int st = 0;
+  seqget(unit, k, descriptor, st, std::span<const SeqOut>(vars, count));
+  if (st != 0) return st;
+  if (p == InfoPayload::text) {
+    std::size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == '\x01') --n;
+    item.text.assign(text, n);
+  }
+  return 0;
 }
 
 int io_write_item(int unit, int& k, const char* descriptor, const char* code, InfoPayload p,
                   const InfoItem& item) {
-  (void)unit; (void)k; (void)descriptor; (void)code; (void)p; (void)item;
-  return kWrongUse;  // TODO: through seqput
+  const char status = kInfoLive;
+  const char c0 = code[0], c1 = code[1];
+  std::string text;
+  SeqIn values[8] = {seq::in(status), seq::in(c0), seq::in(c1)};
+  std::size_t count = 3;
+  switch (p) {
+    case InfoPayload::text: {
+      // The text with every byte given, padded with 0x01 to its padded size.
+      const int padded = info_padded_length(static_cast<int>(item.text.size()));
+      if (padded < 0) return padded;
+      text = item.text;
+      text.append(static_cast<std::size_t>(padded) - item.text.size(), '\x01');
+      values[count++] = seq::in_text(text);
+      break;
+    }
+    case InfoPayload::integer: values[count++] = seq::in(item.ints[0]); break;
+    case InfoPayload::real: values[count++] = seq::in(item.reals[0]); break;
+    case InfoPayload::pair:
+      values[count++] = seq::in(item.ints[0]);
+      values[count++] = seq::in(item.ints[1]);
+      break;
+    case InfoPayload::plunge:
+      values[count++] = seq::in(item.ints[0]);
+      for (const float& r : item.reals) values[count++] = seq::in(r);
+      break;
+    case InfoPayload::none: return kWrongType;
+  }
+  int n = k > 0 ? k : 0;
+  int st = 0;
+  seqput(unit, n, descriptor, st, std::span<const SeqIn>(values, count));
+  if (st != 0) return st;
+  k = n;
+  return 0;
 }
 
 }  // namespace kvl::support

@@ -71,8 +71,9 @@ struct ToolState {
   InfoMemory mem;
 };
 
+// Never destroyed: the exit handler runs after static destructors may have.
 ToolState& tools() {
-  static ToolState t;
+  static ToolState& t = *new ToolState;
   return t;
 }
 
@@ -190,10 +191,6 @@ bool jopen(int tool, int& status) {
     close_for_good();
     t.kept = keep;
   }
-  if (!t.exit_registered) {
-    register_shutdown(ShutdownStage::information_files, tool_exit);
-    t.exit_registered = true;
-  }
   t.file_name = file_name_of(tool);
   jlock(tool);
   const bool read_only = variant() != Variant::contchain;
@@ -208,6 +205,10 @@ bool jopen(int tool, int& status) {
   t.open = true;
   t.open_tool = tool;
   ++t.open_count;
+  if (!t.exit_registered) {
+    register_shutdown(ShutdownStage::information_files, tool_exit);
+    t.exit_registered = true;
+  }
   return true;
 }
 

@@ -62,8 +62,9 @@ struct ZoneState {
   InfoMemory mem;
 };
 
+// Never destroyed: the exit handler runs after static destructors may have.
 ZoneState& zone() {
-  static ZoneState z;
+  static ZoneState& z = *new ZoneState;
   return z;
 }
 
@@ -117,10 +118,6 @@ int close_file(ZoneState& z) {
 
 bool open_file(int& status) {
   ZoneState& z = zone();
-  if (!z.exit_registered) {
-    register_shutdown(ShutdownStage::information_files, zone_exit);
-    z.exit_registered = true;
-  }
   if (z.open) {
     if (!z.held || lock_check(z.lock_name.c_str(), z.stamp) != 0) return true;
     // The lock was lost meanwhile: reopen, which takes it again.
@@ -144,6 +141,10 @@ bool open_file(int& status) {
     return false;
   }
   z.open = true;
+  if (!z.exit_registered) {
+    register_shutdown(ShutdownStage::information_files, zone_exit);
+    z.exit_registered = true;
+  }
   return true;
 }
 
@@ -344,6 +345,7 @@ void zferme(int& status) {
 int zlit(int& n, int key, char* buf, int size) {
   ZoneState& z = zone();
   const int type = info_key_type(z.table, key);
+  if (z.memory) return info_memory_get(z.table, z.mem, kMemoryStatuses, n, memory_key(type), buf, size);
   const InfoPayload p = z.table.types[type].payload;
   if (p != InfoPayload::text && size < info_payload_size(p)) {
     n = kTooLong;
@@ -364,6 +366,13 @@ int zlit(int& n, int key, char* buf, int size) {
 int zlitf(int& n, const int& key, FText buf) {
   ZoneState& z = zone();
   const int type = info_key_type(z.table, key);
+  if (z.memory) {
+    const int got =
+        info_memory_get(z.table, z.mem, kMemoryStatuses, n, memory_key(type), buf.data, buf.len);
+    info_fill_padded(std::string_view(buf.data, static_cast<std::size_t>(got)), n > 0, buf.data,
+                     buf.len);
+    return got;
+  }
   const InfoPayload p = z.table.types[type].payload;
   if (p != InfoPayload::text && buf.len < info_payload_size(p)) {
     n = kTooLong;

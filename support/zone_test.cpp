@@ -71,6 +71,7 @@ TEST(ZoneNames, WithoutOverrideNorVariableTheCurrentDirectory) {
   opt.cwd = job.zone();
   auto r = kvl::testing::run_in_child(
       [] {
+        resetzone();
         if (zoneforcee()) return 3;
         if (getzone() != ".") return 4;
         int n = 0;
@@ -321,20 +322,31 @@ TEST_F(ZoneTest, ByKeyBuffersAndPadding) {
 TEST_F(ZoneTest, UpdateFailureNeverTruncatesAnFbFile) {
   int n = 0;
   zputec(n, 3.0f);
+  n = 0;
+  zputcn(n, 9);
   const std::string good = file();
-  // A cut last record: the update open fails, the file stays as it is and
-  // is still readable up to what it holds.
-  job.write("zone/zone.inf", good.substr(0, good.size() - 2));
+  // The last record's frame is cut: the file opens for reading only, gets
+  // still work, a put fails and the file stays as it is.
+  const std::string cut = good.substr(0, good.size() - 25);
+  job.write("zone/zone.inf", cut);
   n = 0;
   zputec(n, 4.0f);
-  EXPECT_LT(n, 0);
-  EXPECT_EQ(file(), good.substr(0, good.size() - 2));
-  // Not an fb file at all: created anew.
-  job.write("zone/zone.inf", std::string(200, 'z'));
+  EXPECT_EQ(n, platform::kWrongUse);
+  float s = 0;
   n = 0;
-  zputec(n, 4.0f);
+  zgetec(n, s);
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(records().size(), 1u);
+  EXPECT_EQ(s, 3.0f);
+  EXPECT_EQ(file(), cut);
+  EXPECT_FALSE(has_lock());
+  // A short header or no fb file at all: created anew.
+  for (const std::string& bad : {good.substr(0, 100), std::string(200, 'z')}) {
+    job.write("zone/zone.inf", bad);
+    n = 0;
+    zputec(n, 4.0f);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(records().size(), 1u);
+  }
 }
 
 TEST_F(ZoneTest, FailingCloseLosesNothing) {

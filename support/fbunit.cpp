@@ -147,11 +147,13 @@ FbUnit* take_unit(int& unit, int& status) {
     status = kNoUnit;
     return nullptr;
   }
-  u->status_var = &status;
+  // An open unit belongs to its opener: its kept status and registered
+  // variable stay as they are.
   if (u->in_use) {
-    fb::fail(*u, kAlreadyOpen);
+    status = kAlreadyOpen;
     return nullptr;
   }
+  u->status_var = &status;
   return u;
 }
 
@@ -163,6 +165,7 @@ void abandon(FbUnit& u, int code) {
   u.in_use = false;
   u.pending = false;
   fb::fail(u, code);
+  u.status_var = nullptr;
 }
 
 // Reads and checks the header at offset 0: 0, -25 or -27.
@@ -302,6 +305,7 @@ void fbopens(int& unit, CFText name, const int& mode, int& status) {
     return;
   }
   u->in_use = true;
+  u->status_var = nullptr;  // no record is begun: nothing may report there later
 }
 
 namespace {
@@ -407,6 +411,7 @@ void fbopend(int& unit, CFText name, const int& mode, CFText descriptor, int& st
   fill_template(*u);
   std::memcpy(u->buffer.data(), u->template_record.data(), static_cast<std::size_t>(record_length));
   u->in_use = true;
+  u->status_var = nullptr;
 }
 
 // ---- closing ----

@@ -239,5 +239,132 @@ TEST_F(ToolTest, MemoryModeWritesBack) {
   EXPECT_EQ(payload_text(r[2].payload), "new");
 }
 
+TEST_F(ToolTest, ReuseSearchKeysAndRoom) {
+  int st = 0;
+  jputco(5, st, 1, 2);            // 1: pair descriptor
+  jecritc(5, st = 0, 5, "five");  // 2: numbered text "05"
+  jputcs(5, st = 0, 3, 4);        // 3: pair
+  for (int rec : {1, 2, 3}) {
+    st = rec;
+    const int key = rec == 2 ? 5 : (rec == 1 ? 104 : 105);
+    jdetruit(5, st, key);
+    ASSERT_GE(st, 0) << rec;
+  }
+  struct Case {
+    int key;
+    int size;
+    int after;
+    int found;
+    int room;
+  } cases[] = {
+      {104, 8, 0, 1, 8},   // typed: a pair record
+      {106, 8, 1, 3, 8},   // another pair type, after record 1
+      {5, 8, 0, 2, 81},    // key 5 is a numbered text, not the CS type
+      {0, 8, 0, 1, 8},     // any descriptor
+      {100, 81, 0, 2, 81}, // any descriptor with the room of a text
+      {102, 82, 0, 0, 82}, // no text record that large
+  };
+  for (const Case& c : cases) {
+    int size = c.size;
+    st = c.after;
+    jlibre(5, c.key, size, st, 0);
+    EXPECT_EQ(st, c.found) << c.key;
+    EXPECT_EQ(size, c.room) << c.key;
+  }
+  auto r = records();
+  for (const auto& rec : r) EXPECT_EQ(rec.status, 'X');  // no reservation without the flag
+  st = 0;
+  int size = 0;
+  st = 2;
+  jtaille(5, st, size);
+  EXPECT_EQ(size, 81);
+}
+
+TEST_F(ToolTest, NextRecordOfAKey) {
+  int st = 0;
+  jecritc(5, st, 41, "a");
+  jputerc(5, st = 0, "b");
+  jecritc(5, st = 0, 141, "c");
+  st = 0;
+  jsuivant(5, st, 41);
+  EXPECT_EQ(st, 1);
+  jsuivant(5, st, 41);
+  EXPECT_EQ(st, 3);
+  jsuivant(5, st, 41);
+  EXPECT_EQ(st, platform::kEndOfFile);
+  st = 0;
+  jsuivant(5, st, 103);
+  EXPECT_EQ(st, 2);
+}
+
+TEST_F(ToolTest, MemoryCopyEmptiedAndRefilledIsWrittenAnew) {
+  int st = 0;
+  jecritc(5, st, 41, "one");
+  jecritc(5, st = 0, 42, "two");
+  jmemon(5, st = 0);
+  ASSERT_EQ(st, 0);
+  st = 0;
+  jdetruit(5, st, 41);
+  st = 0;
+  jdetruit(5, st, 42);
+  st = -1;
+  jecritc(5, st, 43, "three");  // the first deleted entry, in memory
+  EXPECT_EQ(st, 1);
+  st = 0;
+  jputco(5, st, 5, 6);
+  EXPECT_EQ(st, 3);
+  jmemoff(st);
+  EXPECT_EQ(st, 0);
+  auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].code, "43");
+  EXPECT_EQ(r[1].code, "CO");
+  // A copy whose every entry is deleted removes the file.
+  jmemon(5, st = 0);
+  jdetruit(5, st = 0, -1);
+  jmemoff(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(job.list("zone").empty());
+}
+
+TEST_F(ToolTest, ContchainFillsTextBuffersWithBlanks) {
+  int st = 0;
+  jputipc(5, st, "ab");
+  auto r = kvl::testing::run_in_child([] {
+    platform::set_variant(platform::Variant::contchain);
+    char buf[6];
+    std::memset(buf, '#', sizeof buf);
+    int st = 0;
+    jgetip(5, st, buf, sizeof buf);
+    if (st != 1 || std::memcmp(buf, "ab\0   ", 6) != 0) return 1;
+    std::memset(buf, '#', sizeof buf);
+    st = 1;
+    jgetip(5, st, buf, sizeof buf);
+    if (st != platform::kEndOfFile || std::memcmp(buf, "      ", 6) != 0) return 2;
+    return 0;
+  });
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(ToolExit, HeldFilesAreClosedAtTheEnd) {
+  JobDir job;
+  auto r = kvl::testing::run_in_child([&] {
+    setzone(job.zone().c_str());
+    int st = 0;
+    jouvre(7, st);
+    jecritc(7, st, 41, "height");
+    zouvre(st);
+    zputec(st = 0, 2.0f);
+    return st == 1 ? 0 : 1;  // ends with both files held
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(job.list("zone"), (std::vector<std::string>{"outil7.inf", "zone.inf"}));
+  int count = 0;
+  EXPECT_EQ(parse_records(job.read("zone/outil7.inf"), count).size(), 1u);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(parse_records(job.read("zone/zone.inf"), count).size(), 1u);
+  EXPECT_EQ(count, 1);
+}
+
 }  // namespace
 }  // namespace kvl::support

@@ -1,6 +1,7 @@
 #include "support/inforec.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
@@ -8,7 +9,9 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "support/fbformat.h"
+#include "support/expand.h"
 #include "support/fbunit.h"
+#include "support/handlers.h"
 #include "support/inforec_io.h"
 
 namespace kvl::support {
@@ -266,6 +269,41 @@ int info_close_file(int unit, const char* name, bool written) {
   const int st = fb_close(unit);
   if (st == 0 && count == 0 && !written) remove_file(name);
   return st;
+}
+
+std::string info_file_path(std::string_view directory, std::string_view file) {
+  constexpr std::size_t kNameSize = 128;
+  std::string name(directory);
+  name += '\\';
+  name += file;
+  if (name.size() > kNameSize) name.resize(kNameSize);
+  if (name.size() >= kNameSize - 1) return name;  // no room to expand
+  char buf[kNameSize + 1];
+  std::memcpy(buf, name.data(), name.size());
+  buf[name.size()] = '\0';
+  const int st = expfic_c(buf, static_cast<int>(kNameSize));
+  if (st != 0 && st != kUndefinedName) return name;
+  return buf;
+}
+
+void info_trace_lock(const std::string& name, int status) {
+  trace_handler(("lock " + name + ": " + std::to_string(status)).c_str());
+}
+
+bool info_dump_common(const InfoEntry& e, int k, std::string& out) {
+  char line[300];
+  if (e.key == -1) {
+    if (e.room < 1)
+      std::snprintf(line, sizeof line, "[%3d]  --  : -\n", k);
+    else
+      std::snprintf(line, sizeof line, "[%3d]  --  : (%d bytes)\n", k, e.room);
+  } else if (e.key < 100) {
+    std::snprintf(line, sizeof line, "[%3d] '%.2d' : %s\n", k, e.key, e.data.c_str());
+  } else {
+    return false;
+  }
+  out += line;
+  return true;
 }
 
 int info_copy_text(std::string_view text, char* buf, int size, bool blank_first) {

@@ -187,6 +187,16 @@ int info_open_file(const char* name, bool read_only_fallback, int& unit, int& mo
 // nothing was written, the file is removed. Returns the close's status.
 int info_close_file(int unit, const char* name, bool written);
 
+// The zone directory, a backslash and the file name, cut at 128 characters
+// (blanks kept: a directory may contain them) and expanded with path
+// normalisation in 128 characters.
+std::string info_file_path(std::string_view directory, std::string_view file);
+// Traces the outcome of taking a lock.
+void info_trace_lock(const std::string& name, int status);
+// The dump line of a deleted entry or a numbered text (key below 100), with
+// its record number k; false for the other entries.
+bool info_dump_common(const InfoEntry& e, int k, std::string& out);
+
 // Copies a text into a C buffer of `size` bytes, cut to size - 1
 // characters and NUL-terminated; `blank_first` fills the buffer with blanks
 // first. Returns the text's length.

@@ -1,5 +1,6 @@
 #include "support/outil.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include "platform/status.h"
 #include "platform/variant.h"
 #include "support/dirfuns.h"
-#include "support/expand.h"
 #include "support/fbunit.h"
 #include "support/handlers.h"
 #include "support/inforec.h"
@@ -25,7 +25,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kNameSize = 128;
 constexpr int kLockSlots = 999;
 constexpr int kSlot = 7;
 enum : int { kPP = 1, kIP = 2, kER = 3, kCO = 4, kCS = 5, kCR = 6 };
@@ -79,18 +78,6 @@ ToolState& tools() {
 
 void tool_exit();
 
-// Text expanded and normalised in a 128-character buffer (cut there).
-std::string expand_name(std::string name) {
-  if (name.size() > kNameSize) name.resize(kNameSize);
-  if (name.size() >= kNameSize - 1) return name;
-  char buf[kNameSize + 1];
-  std::memcpy(buf, name.data(), name.size());
-  buf[name.size()] = '\0';
-  const int st = expfic_c(buf, kNameSize);
-  if (st != 0 && st != kUndefinedName) return name;
-  return buf;
-}
-
 std::string file_name_of(int tool) {
   ToolState& t = tools();
   t.zone_dir.assign(getzone());
@@ -99,12 +86,12 @@ std::string file_name_of(int tool) {
     base = "outil" + std::to_string(tool) + ".inf";
   else
     base = tool_file_name(tool, ".inf");
-  return expand_name(t.zone_dir + "\\" + base);
+  return info_file_path(t.zone_dir, base);
 }
 
 std::string lock_name_of(int tool) {
   ToolState& t = tools();
-  return expand_name(t.zone_dir + "\\outil" + std::to_string(tool) + ".lck");
+  return info_file_path(t.zone_dir, "outil" + std::to_string(tool) + ".lck");
 }
 
 LockSlot* slot_of(int tool) {
@@ -146,9 +133,7 @@ void jlock(int tool) {
   slot->tool = tool;
   if (lock_check(slot->name.c_str(), slot->stamp) == 0) {
     slot->stamp = lock_take(slot->name.c_str(), slot->status);
-    char text[300];
-    std::snprintf(text, sizeof text, "lock %s: %d", slot->name.c_str(), slot->status);
-    trace_handler(text);
+    info_trace_lock(slot->name, slot->status);
   }
 }
 
@@ -521,9 +506,11 @@ int jlit(const int& tool, int& status, const int& key, char* buf, const int& siz
     status = kBadSyntax;
     return 0;
   }
-  if (t.mem_read && route(tool, false, status) == Route::memory)
-    return memory_get(status, key, buf, size);
-  if (t.mem_read && tools().mem_tool != tool) return 0;  // the switch failed
+  switch (route(tool, false, status)) {
+    case Route::failed: return 0;
+    case Route::memory: return memory_get(status, key, buf, size);
+    case Route::disk: break;
+  }
   const int type = key_type(key);
   const InfoPayload p = t.table.types[type].payload;
   if (p != InfoPayload::text && size <= info_payload_size(p)) {
@@ -554,22 +541,24 @@ int jlitf(const int& tool, int& status, const int& key, FText buf) {
     return 0;
   }
   std::string bytes;
-  int type = 0;
-  bool found;
-  if (t.mem_read && route(tool, false, status) == Route::memory) {
-    char tmp[kInfoTextArea + 1];
-    const int got = memory_get(status, key, tmp, sizeof tmp);
-    bytes.assign(tmp, static_cast<std::size_t>(got));
-    found = status > 0;
-  } else if (t.mem_read && t.mem_tool != tool) {
-    found = false;
-  } else {
-    const InfoPayload p = t.table.types[key_type(key)].payload;
-    if (p != InfoPayload::text && buf.len <= info_payload_size(p)) {
-      status = kTooLong;
-      found = false;
-    } else {
-      found = get_by_key(tool, status, key, bytes, type);
+  bool found = false;
+  switch (route(tool, false, status)) {
+    case Route::failed: break;
+    case Route::memory: {
+      char tmp[kInfoTextArea + 1];
+      const int got = memory_get(status, key, tmp, std::min(buf.len, static_cast<int>(sizeof tmp)));
+      bytes.assign(tmp, static_cast<std::size_t>(got));
+      found = status > 0;
+      break;
+    }
+    case Route::disk: {
+      const InfoPayload p = t.table.types[key_type(key)].payload;
+      int type = 0;
+      if (p != InfoPayload::text && buf.len <= info_payload_size(p))
+        status = kTooLong;
+      else
+        found = get_by_key(tool, status, key, bytes, type);
+      break;
     }
   }
   info_fill_padded(bytes, found && status > 0, buf.data, buf.len);
@@ -737,7 +726,7 @@ int jmemlit(int& status, const int& key, char* buf, const int& size) {
 
 int jmemlitf(int& status, const int& key, FText buf) {
   char tmp[kInfoTextArea + 1];
-  const int got = jmemlit(status, key, tmp, sizeof tmp);
+  const int got = jmemlit(status, key, tmp, std::min(buf.len, static_cast<int>(sizeof tmp)));
   info_fill_padded(std::string_view(tmp, static_cast<std::size_t>(got)), status > 0, buf.data,
                    buf.len);
   return status > 0 ? got : 0;
@@ -755,36 +744,28 @@ void jmemdump() {
   int k = 0;
   for (const InfoEntry& e : t.mem.entries) {
     ++k;
+    if (info_dump_common(e, k, out)) continue;
+    const InfoType& ty = t.table.types[e.key - 100];
     InfoItem item;
-    if (e.key == -1) {
-      if (e.room < 1)
-        std::snprintf(line, sizeof line, "[%3d]  --  : -\n", k);
-      else
-        std::snprintf(line, sizeof line, "[%3d]  --  : (%d bytes)\n", k, e.room);
-    } else if (e.key < 100) {
-      std::snprintf(line, sizeof line, "[%3d] '%.2d' : %s\n", k, e.key, e.data.c_str());
-    } else {
-      const InfoType& ty = t.table.types[e.key - 100];
-      info_item_from_bytes(ty.payload, e.data, item);
-      switch (ty.payload) {
-        case InfoPayload::plunge:
-          std::snprintf(line, sizeof line,
-                        "[%3d] '%s' : type %d, X = %.4f, Y = %.4f, Zmax = %.4f, Zmin = %.4f\n", k,
-                        ty.code, item.ints[0], static_cast<double>(item.reals[0]),
-                        static_cast<double>(item.reals[1]), static_cast<double>(item.reals[2]),
-                        static_cast<double>(item.reals[3]));
-          break;
-        case InfoPayload::text:
-          std::snprintf(line, sizeof line, "[%3d] '%s' : %s\n", k, ty.code, e.data.c_str());
-          break;
-        case InfoPayload::pair:
-          std::snprintf(line, sizeof line, "[%3d] '%s' : %d %d\n", k, ty.code, item.ints[0],
-                        item.ints[1]);
-          break;
-        default:
-          std::snprintf(line, sizeof line, "[%3d] '%s' (%d)\n", k, ty.code, e.key);
-          break;
-      }
+    info_item_from_bytes(ty.payload, e.data, item);
+    switch (ty.payload) {
+      case InfoPayload::plunge:
+        std::snprintf(line, sizeof line,
+                      "[%3d] '%s' : type %d, X = %.4f, Y = %.4f, Zmax = %.4f, Zmin = %.4f\n", k,
+                      ty.code, item.ints[0], static_cast<double>(item.reals[0]),
+                      static_cast<double>(item.reals[1]), static_cast<double>(item.reals[2]),
+                      static_cast<double>(item.reals[3]));
+        break;
+      case InfoPayload::text:
+        std::snprintf(line, sizeof line, "[%3d] '%s' : %s\n", k, ty.code, e.data.c_str());
+        break;
+      case InfoPayload::pair:
+        std::snprintf(line, sizeof line, "[%3d] '%s' : %d %d\n", k, ty.code, item.ints[0],
+                      item.ints[1]);
+        break;
+      default:
+        std::snprintf(line, sizeof line, "[%3d] '%s' (%d)\n", k, ty.code, e.key);
+        break;
     }
     out += line;
   }

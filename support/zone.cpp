@@ -11,7 +11,6 @@
 #include "platform/shutdown.h"
 #include "platform/status.h"
 #include "platform/variant.h"
-#include "support/expand.h"
 #include "support/fbunit.h"
 #include "support/handlers.h"
 #include "support/inforec.h"
@@ -49,6 +48,7 @@ struct ZoneState {
   InfoTable table{zone_types, kSlot + 1, true};
   std::string override_dir;
   bool forced = false;
+  std::string current_dir;  // what getzone last gave
   int unit = 0;
   int mode = 0;
   bool open = false;
@@ -75,25 +75,8 @@ std::string zone_directory() {
   return ".";
 }
 
-// The zone directory, a backslash and the file's name, cut at 128
-// characters (blanks are kept: a directory may contain them), expanded.
 std::string build_name(const char* suffix) {
-  std::string name = zone_directory() + "\\zone" + suffix;
-  if (name.size() > kNameSize) name.resize(kNameSize);
-  char buf[kNameSize + 1];
-  std::memcpy(buf, name.data(), name.size());
-  buf[name.size()] = '\0';
-  if (name.size() < kNameSize - 1) {
-    const int st = expfic_c(buf, kNameSize);
-    if (st != 0 && st != kUndefinedName) return name;
-  }
-  return buf;
-}
-
-void trace_lock(const char* name, int status) {
-  char text[300];
-  std::snprintf(text, sizeof text, "lock %s: %d", name, status);
-  trace_handler(text);
+  return info_file_path(zone_directory(), std::string("zone") + suffix);
 }
 
 void zone_exit();
@@ -130,7 +113,7 @@ bool open_file(int& status) {
   if (lock_check(z.lock_name.c_str(), z.stamp) == 0) {
     int lst = 0;
     z.stamp = lock_take(z.lock_name.c_str(), lst);
-    trace_lock(z.lock_name.c_str(), lst);
+    info_trace_lock(z.lock_name, lst);
   }
   const bool read_only = variant() != Variant::contchain;
   const int st = info_open_file(z.file_name.c_str(), read_only, z.unit, z.mode);
@@ -305,10 +288,8 @@ int setzone(const char* directory) {
 
 std::string_view getzone() {
   ZoneState& z = zone();
-  static std::string current;
-  current = zone_directory();
-  if (z.forced) return z.override_dir;
-  return current;
+  z.current_dir = zone_directory();
+  return z.current_dir;
 }
 
 void resetzone() {
@@ -509,37 +490,28 @@ void zdump() {
   int k = 0;
   for (const InfoEntry& e : z.mem.entries) {
     ++k;
-    if (e.key == -1) {
-      if (e.room < 1)
-        std::snprintf(line, sizeof line, "[%3d]  --  : -\n", k);
-      else
-        std::snprintf(line, sizeof line, "[%3d]  --  : (%d bytes)\n", k, e.room);
-    } else if (e.key < 100) {
-      std::snprintf(line, sizeof line, "[%3d] '%.2d' : %s\n", k, e.key, e.data.c_str());
-    } else {
-      const int type = e.key - 100;
-      const InfoType& t = z.table.types[type];
-      InfoItem item;
-      info_item_from_bytes(t.payload, e.data, item);
-      switch (t.payload) {
-        case InfoPayload::integer:
-          std::snprintf(line, sizeof line, "[%3d] '%s' : %d\n", k, t.code, item.ints[0]);
-          break;
-        case InfoPayload::pair:
-          std::snprintf(line, sizeof line, "[%3d] '%s' : %d %d\n", k, t.code, item.ints[0],
-                        item.ints[1]);
-          break;
-        case InfoPayload::real:
-          std::snprintf(line, sizeof line, "[%3d] '%s' : %.4f\n", k, t.code,
-                        static_cast<double>(item.reals[0]));
-          break;
-        case InfoPayload::text:
-          std::snprintf(line, sizeof line, "[%3d] '%s' : %s\n", k, t.code, e.data.c_str());
-          break;
-        default:
-          std::snprintf(line, sizeof line, "[%3d] '%s' (%d)\n", k, t.code, e.key);
-          break;
-      }
+    if (info_dump_common(e, k, out)) continue;
+    const InfoType& t = z.table.types[e.key - 100];
+    InfoItem item;
+    info_item_from_bytes(t.payload, e.data, item);
+    switch (t.payload) {
+      case InfoPayload::integer:
+        std::snprintf(line, sizeof line, "[%3d] '%s' : %d\n", k, t.code, item.ints[0]);
+        break;
+      case InfoPayload::pair:
+        std::snprintf(line, sizeof line, "[%3d] '%s' : %d %d\n", k, t.code, item.ints[0],
+                      item.ints[1]);
+        break;
+      case InfoPayload::real:
+        std::snprintf(line, sizeof line, "[%3d] '%s' : %.4f\n", k, t.code,
+                      static_cast<double>(item.reals[0]));
+        break;
+      case InfoPayload::text:
+        std::snprintf(line, sizeof line, "[%3d] '%s' : %s\n", k, t.code, e.data.c_str());
+        break;
+      default:
+        std::snprintf(line, sizeof line, "[%3d] '%s' (%d)\n", k, t.code, e.key);
+        break;
     }
     out += line;
   }

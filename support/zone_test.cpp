@@ -105,6 +105,14 @@ TEST_F(ZoneTest, GetsOnlyLeaveNoFileAndNoLock) {
   EXPECT_FALSE(has_lock());
 }
 
+TEST_F(ZoneTest, LockOutcomeIsTraced) {
+  kvl::testing::MessageCapture cap;
+  int n = 0;
+  zputcn(n, 1);
+  ASSERT_EQ(cap.traces.size(), 1u);
+  EXPECT_EQ(cap.traces[0], "lock " + zone_lock_name() + ": 0");
+}
+
 TEST_F(ZoneTest, RecordsArePinnedByTheirBytes) {
   int n = 0;
   zputec(n, 2.5f);

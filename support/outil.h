@@ -5,7 +5,9 @@
 // (support/inforec.h). Every call opens the file, takes the lock, works and
 // closes again, unless the file is kept open (jouvre ... jclose). One tool
 // file is open at a time. A file that was only read from does not stay
-// behind.
+// behind. The lock's outcome is traced and the work goes on whatever it is.
+// At the end of the process a kept-open file is closed and its lock
+// released.
 //
 // Record types and keys:
 //   101 PP  plunge point "003C 001I 004R ": type, X, Y, Zmax, Zmin

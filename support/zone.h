@@ -3,7 +3,9 @@
 // the information-file design (support/inforec.h). Every call opens the file,
 // takes the lock, works and closes the file again, releasing the lock,
 // unless the file is held open (zouvre ... zferme). A get that finds no file
-// leaves none behind.
+// leaves none behind. The lock's outcome is traced and the work goes on
+// whatever it is. At the end of the process a held file is closed and its
+// lock released (a memory copy not ended by zmemferme is not written back).
 //
 // Keys: 101 to 112 select the typed records below; 113 the numbered text
 // record of the code last used; every other key the numbered text record of

@@ -230,7 +230,7 @@ void info_room(int unit, int n, int& room) {
 
 // ---- opening, closing, copying out ----
 
-int info_open_file(const char* name, bool read_only_fallback, int& unit, int& mode) {
+int info_open_file(const char* name, InfoOpenRules rules, int& unit, int& mode) {
   io_forget_frames();
   int u = 0;
   int st = 0;
@@ -245,11 +245,12 @@ int info_open_file(const char* name, bool read_only_fallback, int& unit, int& mo
     // replaced; a file vanished meanwhile is created.
     const auto info = stat_file(name);
     const bool short_header = st == kReadShort && info && info->size < kFbHeaderSize;
-    if (st == kNotFb || short_header || (st == kCannotOpen && !info)) {
+    const bool bad = st == kNotFb || short_header;
+    if ((rules.recreate_bad && bad) || (st == kCannotOpen && !info)) {
       st = 0;
       m = 2;
       fbopens(u, fname, m, st);
-    } else if (read_only_fallback) {
+    } else if (rules.read_only_fallback) {
       int st1 = 0;
       m = 1;
       fbopens(u, fname, m, st1);

@@ -177,12 +177,18 @@ int info_memory_save(int unit, InfoTable& table, const InfoMemory& mem);
 
 // ---- opening, closing, copying out ----
 
-// Opens the information file on a free fb unit: for update when it exists,
-// else created. An update open that finds no fb file (-27) or a short
-// header (-25) creates the file anew; after any other failure the file is
-// left as it is and, with `read_only_fallback`, opened for reading. Returns
-// 0 or the status of the failed open; unit and mode are set on success.
-int info_open_file(const char* name, bool read_only_fallback, int& unit, int& mode);
+// How an information file is opened: for update when it exists, else
+// created. A file that vanished meanwhile is created. With `recreate_bad`
+// an update open that finds no fb file (-27) or a short header (-25)
+// creates the file anew; after any other failure the file is left as it is
+// and, with `read_only_fallback`, opened for reading.
+struct InfoOpenRules {
+  bool recreate_bad;
+  bool read_only_fallback;
+};
+// Opens the file on a free fb unit: 0 with unit and mode set, or the status
+// of the failed open.
+int info_open_file(const char* name, InfoOpenRules rules, int& unit, int& mode);
 // Closes the unit; when the close succeeded, the file holds no record and
 // nothing was written, the file is removed. Returns the close's status.
 int info_close_file(int unit, const char* name, bool written);

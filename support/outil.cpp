@@ -178,8 +178,9 @@ bool jopen(int tool, int& status) {
   }
   t.file_name = file_name_of(tool);
   jlock(tool);
-  const bool read_only = variant() != Variant::contchain;
-  const int st = info_open_file(t.file_name.c_str(), read_only, t.unit, t.mode);
+  // contchain retries only a file found missing, and never for reading.
+  const bool others = variant() != Variant::contchain;
+  const int st = info_open_file(t.file_name.c_str(), InfoOpenRules{others, others}, t.unit, t.mode);
   if (st != 0) {
     junlock(tool);
     t.file_name.clear();

@@ -346,6 +346,23 @@ TEST_F(ToolTest, ContchainFillsTextBuffersWithBlanks) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
+TEST_F(ToolTest, NotAnFbFileIsReplacedExceptInContchain) {
+  const std::string junk(300, 'j');
+  job.write("zone/outil5.inf", junk);
+  auto r = kvl::testing::run_in_child([] {
+    platform::set_variant(platform::Variant::contchain);
+    int st = 0;
+    jecritc(5, st, 41, "x");
+    return st == platform::kNotFb ? 0 : 1;
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(file(), junk);
+  int st = 0;
+  jecritc(5, st, 41, "x");
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(records().size(), 1u);
+}
+
 TEST(ToolExit, HeldFilesAreClosedAtTheEnd) {
   JobDir job;
   auto r = kvl::testing::run_in_child([&] {

@@ -115,8 +115,9 @@ bool open_file(int& status) {
     z.stamp = lock_take(z.lock_name.c_str(), lst);
     info_trace_lock(z.lock_name, lst);
   }
-  const bool read_only = variant() != Variant::contchain;
-  const int st = info_open_file(z.file_name.c_str(), read_only, z.unit, z.mode);
+  // contchain has no read-only attempt.
+  const InfoOpenRules rules{true, variant() != Variant::contchain};
+  const int st = info_open_file(z.file_name.c_str(), rules, z.unit, z.mode);
   if (st != 0) {
     release_lock(z);
     z.file_name.clear();

@@ -1,5 +1,7 @@
 #include "support/messages.h"
 
+#include "support/scan.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -354,21 +356,6 @@ void report_fault(LoadFault fault, const char* path, int line, std::string_view 
   fatal_handler(text.c_str());
 }
 
-// One read of at most 254 characters, through the line feed; false at the
-// end of the file. Like a C line read, the text ends at a NUL byte.
-bool read_line(platform::Stream& in, std::string& line) {
-  line.clear();
-  int c = 0;
-  while (line.size() < kReadMax && (c = in.get()) >= 0) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  if (line.empty()) return false;
-  const std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
-  return true;
-}
-
 // Removes a comment ('#' to the end; "##" is a literal '#').
 std::string cut_comment(std::string_view s) {
   std::string out;
@@ -395,7 +382,7 @@ class Loader {
   // False on failure (a fault was reported, or a line could not be stored).
   bool run(platform::Stream& in) {
     std::string raw;
-    while (read_line(in, raw)) {
+    while (read_line_piece(in, raw, kReadMax + 1)) {
       ++line_;
       if (platform::variant() == platform::Variant::flatlevel) unescape(raw);
       if (!take(raw)) return false;

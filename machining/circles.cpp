@@ -89,6 +89,12 @@ void cerseg(float& tol, const float& xc, const float& yc, const float& r, const 
     dist3(qx, qy, 0.0f, p2x, p2y, 0.0f, d2);
     distdr(qx, qy, 0.0f, p1x, p1y, 0.0f, p2x, p2y, 0.0f, dl);
     if (!(chord >= d1 && chord >= d2 && dl < rad)) continue;
+    // Only the arc on the far side of the chord from the centre: past about
+    // 120 degrees the distance tests above also pass points of the other arc
+    // near P1 and P2, which would make the arc loop round the circle.
+    int q_side = 0;
+    cote2(p1x, p1y, p2x, p2y, qx, qy, q_side);
+    if (q_side == side) continue;
     if (d1 <= nearest_d) {  // on a tie the later sample
       nearest_d = d1;
       nearest = kept;

@@ -120,8 +120,10 @@ void filtpts(const float& tol, const int& n, const float* x, const float* y, con
     if (pm < kPreMergeTarget || used > kHalfPi || a > kHalfPi) break;
   }
 
+  // When the pre-merge cannot get below 5000 points the pre-merged chain is
+  // the result: the chord scan is quadratic in the length of its chords.
   int k = 0;
-  if (pm > 2 && t >= kMinChordTol) {
+  if (pm > 2 && pm < kPreMergeTarget && t >= kMinChordTol) {
     int anchor = 0;
     xo[k] = px[0], yo[k] = py[0], zo[k] = pz[0], ++k;
     for (int e = 1; e < pm; ++e) {

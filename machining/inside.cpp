@@ -134,14 +134,19 @@ void ptdans(const int& mode, const float& px, const float& py, int& flag, const 
   const float ty = py;
   flag = 0;
   if (count < 3) return;
-  // Off every vertex's x, so that no ray passes through a vertex.
+  // Off every vertex's x (in order), so that no ray passes through a vertex;
+  // the box of the same points on the way.
+  Box b{100000.0f, -100000.0f, 100000.0f, -100000.0f};
   for (int i = 0; i < count; ++i) {
-    if (x[i] <= kAbsent && std::abs(x[i] - tx) < kVertexNudge) tx += kVertexNudge;
+    const float xi = x[i];
+    if (!(xi <= kAbsent)) continue;
+    if (std::abs(xi - tx) < kVertexNudge) tx += kVertexNudge;
+    b.xmin = std::min(b.xmin, xi);
+    b.xmax = std::max(b.xmax, xi);
+    b.ymin = std::min(b.ymin, y[i]);
+    b.ymax = std::max(b.ymax, y[i]);
   }
-  if (md == 0) {
-    const Box b = points_box(count, x, y, -100000.0f);
-    if (tx >= b.xmax || ty >= b.ymax || tx <= b.xmin || ty <= b.ymin) return;
-  }
+  if (md == 0 && (tx >= b.xmax || ty >= b.ymax || tx <= b.xmin || ty <= b.ymin)) return;
   int above = 0, below = 0;
   for (int i = 0; i + 1 < count; ++i) {
     const float xa = x[i], xb = x[i + 1];

@@ -120,13 +120,18 @@ void filtpts(const float& tol, const int& n, const float* x, const float* y, con
     if (pm < kPreMergeTarget || used > kHalfPi || a > kHalfPi) break;
   }
 
-  // When the pre-merge cannot get below 5000 points the pre-merged chain is
-  // the result: the chord scan is quadratic in the length of its chords.
   int k = 0;
-  if (pm > 2 && pm < kPreMergeTarget && t >= kMinChordTol) {
+  if (pm > 2 && t >= kMinChordTol) {
     int anchor = 0;
     xo[k] = px[0], yo[k] = py[0], zo[k] = pz[0], ++k;
     for (int e = 1; e < pm; ++e) {
+      // The scan is quadratic in a chord's length: a chain that stayed at
+      // 5000 points or more is cut at least every 4999 points.
+      if (e - anchor >= kPreMergeTarget - 1) {
+        anchor = e - 1;
+        xo[k] = px[anchor], yo[k] = py[anchor], zo[k] = pz[anchor], ++k;
+        continue;
+      }
       for (int j = anchor + 1; j < e; ++j) {
         if (breaks_chord(px, py, pz, anchor, j, e, t)) {
           anchor = e - 1;

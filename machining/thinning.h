@@ -8,10 +8,11 @@ namespace kvl::machining {
 
 // The chain thinned to m points: pre-merge with an angle growing by 0.005
 // from 0.005 until fewer than 5000 points remain, then, when tol >= 0.01 and
-// more than 2 points remain, the chord test with tolerance tol. A chain that
-// no angle brings below 5000 points (a larger angle can remove nothing more
-// once it passes pi/2) comes back pre-merged only. The last input point
-// always ends the result. XO, YO, ZO hold n + 1 points.
+// more than 2 points remain, the chord test with tolerance tol. For a chain
+// that no angle brings below 5000 points the angle stops growing once it
+// passes pi/2 (a larger one can remove nothing more), and its chords span at
+// most 4999 pre-merged points. The last input point always ends the result.
+// XO, YO, ZO hold n + 1 points.
 void filtpts(const float& tol, const int& n, const float* x, const float* y, const float* z,
              int& m, float* xo, float* yo, float* zo);
 // Pre-merge with angle a: a point is dropped when the chain turns by less

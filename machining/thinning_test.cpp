@@ -166,8 +166,9 @@ TEST(Thinning, EndsOnChainsNothingCanShorten) {
         }
         for (int i = 0; i < 6000; ++i) seps.separator();
         const Chain a = thin(zig, 0.05f), b = thin(seps, 0.05f);
-        // Pre-merged only: every other corner goes.
-        if (a.n() < 9999 || a.n() > 10001) return 3;
+        // The pre-merge leaves a diagonal line of every other corner; the
+        // chord test then keeps a cut every 4999 of its points.
+        if (a.n() < 3 || a.n() > 10) return 3;
         if (a.x.back() != zig.x.back() || a.y.back() != zig.y.back()) return 4;
         if (b.n() != seps.n()) return 5;
         return 0;

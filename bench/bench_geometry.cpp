@@ -6,6 +6,7 @@
 
 #include "machining/geometry.h"
 #include "machining/inside.h"
+#include "machining/test_points.h"
 #include "machining/thinning.h"
 
 namespace {
@@ -14,15 +15,7 @@ using kvl::machining::filtpts;
 using kvl::machining::kNoPoint;
 using kvl::machining::ptdans;
 
-struct Points {
-  std::vector<float> x, y, z;
-  void add(float px, float py, float pz = 0.0f) {
-    x.push_back(px);
-    y.push_back(py);
-    z.push_back(pz);
-  }
-  int n() const { return static_cast<int>(x.size()); }
-};
+using Points = kvl::machining::test::PointList;
 
 constexpr float kTwoPi = 6.28318531f;
 

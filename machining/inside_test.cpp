@@ -7,17 +7,12 @@
 
 #include "machining/geometry.h"
 #include "machining/test_helpers.h"
+#include "machining/test_points.h"
 
 namespace kvl::machining {
 namespace {
 
-struct Points {
-  std::vector<float> x, y;
-  void add(float px, float py) {
-    x.push_back(px);
-    y.push_back(py);
-  }
-  void separator() { add(kNoPoint, kNoPoint); }
+struct Points : test::PointList {
   // Closed axis-parallel square, counter-clockwise unless reversed.
   void square(float x0, float y0, float side, bool clockwise = false) {
     if (!clockwise) {
@@ -27,7 +22,6 @@ struct Points {
     }
     add(x0, y0);
   }
-  int n() const { return static_cast<int>(x.size()); }
 };
 
 TEST(Inside, PtcoupeTable) {

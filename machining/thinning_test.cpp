@@ -7,20 +7,12 @@
 
 #include "machining/geometry.h"
 #include "machining/test_helpers.h"
+#include "machining/test_points.h"
 
 namespace kvl::machining {
 namespace {
 
-struct Chain {
-  std::vector<float> x, y, z;
-  void add(float px, float py, float pz = 0.0f) {
-    x.push_back(px);
-    y.push_back(py);
-    z.push_back(pz);
-  }
-  void separator() { add(kNoPoint, kNoPoint, kNoPoint); }
-  int n() const { return static_cast<int>(x.size()); }
-};
+using Chain = test::PointList;
 
 Chain thin(const Chain& in, float tol) {
   Chain out;
@@ -74,21 +66,22 @@ TEST(Thinning, EveryRemovedPointLiesWithinTolOfItsChord) {
 }
 
 TEST(Thinning, TurningPoints) {
-  // Doubling back at an angle: the chord test keeps the turning point.
-  Chain back;
-  back.add(0, 0), back.add(1, 0), back.add(2, 0), back.add(1, 0.5f), back.add(0, 1);
-  const Chain kept = thin(back, 0.1f);
-  ASSERT_EQ(kept.n(), 3);
-  EXPECT_EQ(kept.x[1], 2.0f);
-  EXPECT_EQ(kept.y[1], 0.0f);
-
-  // Reversing exactly: the pre-merge counts a reversal as straight.
-  Chain rev;
-  rev.add(0, 0), rev.add(1, 0), rev.add(2, 0), rev.add(1, 0), rev.add(0, 0);
-  const Chain gone = thin(rev, 0.1f);
-  ASSERT_EQ(gone.n(), 2);
-  EXPECT_EQ(gone.x[0], 0.0f);
-  EXPECT_EQ(gone.x[1], 0.0f);
+  struct Case {
+    const char* what;
+    std::vector<float> x, y, expect_x, expect_y;
+  } cases[] = {
+      // Doubling back at an angle: the chord test keeps the turning point.
+      {"doubles back", {0, 1, 2, 1, 0}, {0, 0, 0, 0.5f, 1}, {0, 2, 0}, {0, 0, 1}},
+      // Reversing exactly: the pre-merge counts a reversal as straight.
+      {"reverses", {0, 1, 2, 1, 0}, {0, 0, 0, 0, 0}, {0, 0}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    Chain in;
+    for (std::size_t i = 0; i < c.x.size(); ++i) in.add(c.x[i], c.y[i]);
+    const Chain out = thin(in, 0.1f);
+    EXPECT_EQ(out.x, c.expect_x) << c.what;
+    EXPECT_EQ(out.y, c.expect_y) << c.what;
+  }
 }
 
 TEST(Thinning, SeparatorsAndTheirNeighboursSurvive) {

@@ -150,8 +150,9 @@ void ptdans(const int& mode, const float& px, const float& py, int& flag, const 
   int above = 0, below = 0;
   for (int i = 0; i + 1 < count; ++i) {
     const float xa = x[i], xb = x[i + 1];
+    // Test x strictly between the edge's x (the cheap test first), no separator.
+    if (!((xa < tx && tx < xb) || (xb < tx && tx < xa))) continue;
     if (xa > kAbsent || xb > kAbsent) continue;
-    if (!(tx > std::min(xa, xb) && tx < std::max(xa, xb))) continue;
     int f;
     ptcoupe(xa, y[i], xb, y[i + 1], tx, ty, f);
     if (f == 1) ++above;

@@ -1,5 +1,6 @@
 #include "machining/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -260,8 +261,8 @@ void chemin(const float& a, const float& b, const int& n, const float* x, const 
             const float* z, int* k, float& len) {
   const int count = n;
   if (count > kCheminMaxPoints) platform::run_time_stop(" n > 300");
-  len = 0.0f;
   if (count < 1) return;
+  len = 0.0f;
   for (int i = 0; i < count; ++i) k[i] = 0;
 
   const float first = a, last = b;

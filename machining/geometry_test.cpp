@@ -301,6 +301,9 @@ TEST(Geometry, CheminFindsTheShortestChain) {
   chemin(1.0f, 1.0f, 1, x, y, z, one, len);
   EXPECT_EQ(one[0], 1);
   EXPECT_EQ(len, 0.0f);
+  len = 5.0f;
+  chemin(1.0f, 1.0f, 0, x, y, z, one, len);  // no points: nothing written
+  EXPECT_EQ(len, 5.0f);
 }
 
 TEST(Geometry, CheminStopsBeyond300Points) {

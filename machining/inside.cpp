@@ -17,6 +17,7 @@ constexpr float kVertexNudge = 0.001f;    // ptdans: moves the test x off a vert
 constexpr int kPtcontMaxPoints = 5000;
 constexpr int kPtcontMaxThinned = 498;
 constexpr float kPtcontTolStep = 0.02f;
+constexpr int kPtcontMaxTries = 10000;   // thinning tries: tolerances up to 200 past the start
 constexpr float kPartPenUp = 90000.0f;   // ptcont distances: edges from here on use their start
 constexpr float kPi = 3.14159f;          // ring sampling as the contours were always sampled
 constexpr int kMaxRings = 1000;
@@ -172,7 +173,8 @@ void ptcont(const int& n, const float* x, const float* y, float& xp, float& yp, 
 
   // Thin to at most 498 points. Tolerances past the box diagonal can remove
   // nothing more; the thinning also ends once it reaches what the largest
-  // tolerance gives.
+  // tolerance gives, and after 10000 tries (contours whose features are
+  // hundreds of units deep), keeping the last thinned list.
   PtcontWork& w = ptcont_work();
   const std::size_t room = static_cast<std::size_t>(count) + 2;
   w.z.assign(static_cast<std::size_t>(count), 0.0f);
@@ -182,12 +184,12 @@ void ptcont(const int& n, const float* x, const float* y, float& xp, float& yp, 
   float tol = kPtcontTolStep * static_cast<float>(count / 1000);
   int m = 0;
   int floor_count = -1;  // thinned count at the largest useful tolerance, found on demand
-  for (;;) {
+  for (int tries = 1;; ++tries) {
     const float next = tol + kPtcontTolStep;
     const bool stalled = !(next > tol);
     tol = next;
     filtpts(tol, count, x, y, w.z.data(), m, w.tx.data(), w.ty.data(), w.tz.data());
-    if (m <= kPtcontMaxThinned || stalled || !(tol <= tol_bound)) break;
+    if (m <= kPtcontMaxThinned || stalled || !(tol <= tol_bound) || tries >= kPtcontMaxTries) break;
     if (floor_count < 0) {
       int fm = 0;
       std::vector<float> fx(room), fy(room), fz(room);

@@ -178,6 +178,24 @@ TEST(Inside, PtcontThinningEndsWithManySubLists) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
+TEST(Inside, PtcontThinningEndsOnDeepZigzags) {
+  // Teeth 20000 deep: no tolerance below 14000 removes a point.
+  const testing::ChildResult r = test::run_bounded(
+      [] {
+        Points p;
+        for (int i = 0; i < 600; ++i) {
+          p.add(static_cast<float>(i % 2) * 20000.0f, static_cast<float>((i + 1) / 2) * 20000.0f);
+        }
+        p.add(p.x[0], p.y[0]);
+        float xp, yp, d;
+        ptcont(p.n(), p.x.data(), p.y.data(), xp, yp, d);
+        return 0;
+      },
+      30);  // about a second; some 700000 tries would take minutes
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+}
+
 TEST(Inside, PtcontmOverSeveralContours) {
   Points p;
   p.square(0, 0, 4);     // points 1..5

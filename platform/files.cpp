@@ -22,7 +22,7 @@ struct FaultState {
 };
 
 FaultState& fault_state() {
-  static FaultState s;
+  static FaultState& s = *new FaultState;  // never destroyed: shutdown hooks write files
   return s;
 }
 

@@ -22,7 +22,7 @@ struct FaultState {
 };
 
 FaultState& fault_state() {
-  static FaultState s;
+  static FaultState& s = *new FaultState;  // never destroyed: shutdown hooks write files
   return s;
 }
 
@@ -346,7 +346,10 @@ CreateResult create_exclusive(std::string_view name, Stream& out) {
   if (fd < 0) return errno == EEXIST ? CreateResult::exists : CreateResult::other;
   ::close(fd);
   // Reopen through the stream so that buffering and the fault seam apply.
-  if (!out.open(name, OpenMode::read_write)) return CreateResult::other;
+  if (!out.open(name, OpenMode::read_write)) {
+    ::unlink(path.c_str());  // leave nothing behind that looks like a held file
+    return CreateResult::other;
+  }
   return CreateResult::ok;
 }
 

@@ -6,7 +6,7 @@ namespace kvl::platform {
 
 namespace {
 std::function<bool(std::size_t)>& fault() {
-  static std::function<bool(std::size_t)> f;
+  static auto& f = *new std::function<bool(std::size_t)>;  // never destroyed
   return f;
 }
 }  // namespace

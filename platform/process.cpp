@@ -13,7 +13,7 @@ namespace kvl::platform {
 
 namespace {
 ProcessSeams& seams() {
-  static ProcessSeams s;
+  static ProcessSeams& s = *new ProcessSeams;  // never destroyed: used by shutdown hooks
   return s;
 }
 }  // namespace

@@ -17,7 +17,7 @@ struct ShutdownState {
 };
 
 ShutdownState& state() {
-  static ShutdownState s;
+  static ShutdownState& s = *new ShutdownState;  // never destroyed
   return s;
 }
 

@@ -3,6 +3,10 @@
 // the information files first (close held files, release locks), then the fb
 // units (headers written, files closed). A stop that comes while the
 // sequence runs ends the process at once.
+//
+// Process-wide state that a hook touches must never be destroyed (allocate
+// it once with new and keep it): static destructors can run before the
+// sequence does at normal exit.
 #pragma once
 
 namespace kvl::platform {

@@ -49,7 +49,7 @@ struct AllocatorState {
 };
 
 AllocatorState& st() {
-  static AllocatorState s;
+  static AllocatorState& s = *new AllocatorState;  // never destroyed: shutdown hooks free blocks
   return s;
 }
 

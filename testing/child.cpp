@@ -88,10 +88,9 @@ ChildResult collect(pid_t pid, Pipes& p, const ChildOptions& o) {
   return r;
 }
 
-}  // namespace
-
-ChildResult run_program(const std::vector<std::string>& argv, const ChildOptions& options) {
-  if (argv.empty()) throw std::invalid_argument("run_program: empty argv");
+// Forks; the child wires its streams and runs `in_child`, which never
+// returns; the parent collects the child's output and status.
+ChildResult fork_and_collect(const ChildOptions& options, const std::function<void()>& in_child) {
   Pipes p;
   make_pipes(p);
   std::fflush(nullptr);
@@ -99,23 +98,26 @@ ChildResult run_program(const std::vector<std::string>& argv, const ChildOptions
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     setup_child(p, options);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
+    in_child();
     std::_Exit(127);
   }
   return collect(pid, p, options);
 }
 
+}  // namespace
+
+ChildResult run_program(const std::vector<std::string>& argv, const ChildOptions& options) {
+  if (argv.empty()) throw std::invalid_argument("run_program: empty argv");
+  return fork_and_collect(options, [&] {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+  });
+}
+
 ChildResult run_in_child(const std::function<int()>& body, const ChildOptions& options) {
-  Pipes p;
-  make_pipes(p);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setup_child(p, options);
+  return fork_and_collect(options, [&] {
     int code = 1;
     try {
       code = body();
@@ -126,8 +128,7 @@ ChildResult run_in_child(const std::function<int()>& body, const ChildOptions& o
       code = 125;
     }
     platform::exit_process(code);
-  }
-  return collect(pid, p, options);
+  });
 }
 
 std::string program_path(std::string_view name) {

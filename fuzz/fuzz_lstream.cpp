@@ -1,0 +1,46 @@
+// Reads arbitrary bytes as a line-stream file, with the entry's buffer and
+// with small plain buffers, until the first non-zero status.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "support/lstream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string name = "/tmp/kvl-fuzz-lstream-" + std::to_string(::getpid()) + ".txt";
+  static const bool cleanup = (std::atexit([] { (void)kvl::platform::remove_file(name); }), true);
+  (void)cleanup;
+  if (size == 0) return 0;
+  const int small = 1 + data[0] % 16;  // buffer size of the plain reads
+  {
+    kvl::platform::Stream out;
+    if (!out.open(name, kvl::platform::OpenMode::write_truncate)) return 0;
+    out.write_all(data + 1, size - 1);
+    out.close();
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    int slot = -1, status = 0;
+    const int mode = 1;
+    kvl::support::c2open(slot, kvl::platform::ftext(name), mode, status);
+    if (status != 0) break;
+    char line[100];
+    char plain[16];
+    for (int reads = 0; reads < 100000; ++reads) {
+      if (pass == 0) {
+        kvl::support::c2readf(slot, kvl::platform::FText(line), status);
+      } else {
+        kvl::support::c2read(slot, plain, small, status);
+        if (std::strlen(plain) >= static_cast<std::size_t>(small)) __builtin_trap();
+      }
+      // -42 means the rest of the line follows.
+      if (status != 0 && status != -42) break;
+    }
+    kvl::support::c2close(slot, status);
+  }
+  return 0;
+}

@@ -80,6 +80,8 @@ TEST(EditFormat, TextFields) {
   EXPECT_EQ(fmt("(A5)", "ab"), "   ab");        // right-justified when wider
   EXPECT_EQ(fmt("(A2)", "abcdef"), "ab");       // leftmost characters
   EXPECT_EQ(fmt("(A,'|')", "ab  "), "ab  |");   // A writes the whole text
+  const char padded[4] = {'a', 'b', ' ', ' '};  // blank-padded, no NUL
+  EXPECT_EQ(fmt("(A,'|')", padded), "ab  |");
   EXPECT_EQ(fmt("(f10.3,a20)", 1.5f, "   gap"), std::string("     1.500").append(17, ' ').append("gap"));
 }
 

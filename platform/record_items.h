@@ -87,6 +87,17 @@ inline OutItem out_item(std::span<int> v) { return out_item(std::span<const int>
 inline OutItem out_item(std::span<float> v) { return out_item(std::span<const float>(v)); }
 inline OutItem out_item(std::span<double> v) { return out_item(std::span<const double>(v)); }
 
+// The item of any value the variadic entry points take. A char array is a
+// text up to its first NUL, never past its end (a blank-padded buffer has
+// none); a char pointer must point to a NUL-terminated string.
+template <typename A>
+OutItem as_out_item(const A& v) {
+  if constexpr (std::is_array_v<A> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<A>>, char>)
+    return out_item(cstring_view(v, std::extent_v<A>));
+  else
+    return out_item(v);
+}
+
 // One variable (or array) read into.
 struct InItem {
   enum class Type : std::uint8_t { integer, real, real64, text };

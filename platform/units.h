@@ -117,7 +117,7 @@ int read_list_internal_items(CFText in, std::span<const InItem> vars);
 // and those of format_write.
 template <typename... A>
 int write_formatted(int unit, const Format& format, const A&... values) {
-  const std::array<OutItem, sizeof...(A)> items{out_item(values)...};
+  const std::array<OutItem, sizeof...(A)> items{as_out_item(values)...};
   return write_formatted_items(unit, format, items);
 }
 // The same with a format text, compiled once and cached.
@@ -144,7 +144,7 @@ int read_formatted(int unit, std::string_view format, A&&... vars) {
 // fitted.
 template <typename... A>
 int write_internal(FText out, const Format& format, const A&... values) {
-  const std::array<OutItem, sizeof...(A)> items{out_item(values)...};
+  const std::array<OutItem, sizeof...(A)> items{as_out_item(values)...};
   return write_internal_items(out, format, items);
 }
 template <typename... A>
@@ -166,7 +166,7 @@ int read_internal(CFText in, std::string_view format, A&&... vars) {
 // List-directed write of one record (see list_directed.h for the form).
 template <typename... A>
 int write_list(int unit, const A&... values) {
-  const std::array<OutItem, sizeof...(A)> items{out_item(values)...};
+  const std::array<OutItem, sizeof...(A)> items{as_out_item(values)...};
   return write_list_items(unit, items);
 }
 // List-directed read starting at the next record.
@@ -177,7 +177,7 @@ int read_list(int unit, A&&... vars) {
 }
 template <typename... A>
 int write_list_internal(FText out, const A&... values) {
-  const std::array<OutItem, sizeof...(A)> items{out_item(values)...};
+  const std::array<OutItem, sizeof...(A)> items{as_out_item(values)...};
   return write_list_internal_items(out, items);
 }
 template <typename... A>

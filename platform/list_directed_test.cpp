@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,6 +124,32 @@ TEST(ListDirected, NumberForms) {
   double d = 0;
   EXPECT_EQ(read_lines(big, d), kOk);
   EXPECT_EQ(d, 1e40);
+}
+
+TEST(ListDirected, PlainDecimalsRoundLikeTheGeneralParser) {
+  // The fast path for plain decimals against the standard parser, over
+  // digits and decimals of every size it takes, inside padded records.
+  std::mt19937 rng(11);
+  for (int k = 0; k < 200000; ++k) {
+    const std::uint32_t m = rng() % (1u << 24);
+    const int decimals = k % 9;
+    std::string text = std::to_string(m);
+    const std::size_t dec = static_cast<std::size_t>(decimals);
+    if (text.size() <= dec) text.insert(0, dec + 1 - text.size(), '0');
+    std::string digits = k % 2 == 1 ? "-" : "";
+    digits.append(text, 0, text.size() - dec);
+    if (dec > 0) digits.append(1, '.').append(text, text.size() - dec, dec);
+    float expect = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), expect);
+    std::string record = "   ";
+    record.append(digits).append("  7,");
+    Lines src({record});
+    float f = 0;
+    int i = 0;
+    ASSERT_EQ(read_lines(src, f, i), kOk) << digits;
+    ASSERT_EQ(f, expect) << digits;
+    ASSERT_EQ(i, 7);
+  }
 }
 
 TEST(ListDirected, EndOfFileAndErrorAreTold) {

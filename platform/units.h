@@ -127,8 +127,9 @@ int write_formatted(int unit, std::string_view format, const A&... values) {
 }
 
 // Reads the variables through the format from the next record(s).
-// Statuses: kEndOfFile, kNotOpen, kWrongUse, kReadShort (I/O error), and
-// those of format_read.
+// Statuses: kEndOfFile, kNotOpen, kWrongUse (console or unformatted unit),
+// kReadShort (I/O error), kTooLong (a record over 16 MB), and those of
+// format_read.
 template <typename... A>
 int read_formatted(int unit, const Format& format, A&&... vars) {
   const std::array<InItem, sizeof...(A)> items{in_item(std::forward<A>(vars))...};

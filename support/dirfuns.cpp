@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/variant.h"
 #include "support/expand.h"
 #include "support/malloc.h"
@@ -171,8 +172,8 @@ const char* tool_number_text(int n) {
 }
 
 const char* tool_file_name(int n, const char* suffix) {
-  std::snprintf(g_names.file_name, sizeof g_names.file_name, "outil%s%s", tool_number_text(n),
-                suffix != nullptr ? suffix : "");
+  const std::string name = std::string("outil") + tool_number_text(n) + (suffix != nullptr ? suffix : "");
+  platform::to_cstring(platform::ftext(name), g_names.file_name, sizeof g_names.file_name);
   return g_names.file_name;
 }
 

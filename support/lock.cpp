@@ -283,7 +283,7 @@ std::int64_t take_older(std::string name, int& status) {
     }
     std::int64_t noted = modified_time(name).value_or(0);
     std::int64_t period_start = wall_clock_seconds();
-    std::optional<std::int64_t> missing_since;
+    std::int64_t missing_since = -1;  // when the file was first seen missing; -1: present
     for (;;) {
       // Polls at the current protocol's pace rather than spinning.
       platform::sleep_ms(kPollMs);
@@ -296,15 +296,15 @@ std::int64_t take_older(std::string name, int& status) {
       const std::int64_t now = wall_clock_seconds();
       const auto m = modified_time(name);
       if (!m) {
-        if (!missing_since) {
+        if (missing_since < 0) {
           missing_since = now;
-        } else if (now - *missing_since >= kMissingSeconds) {
+        } else if (now - missing_since >= kMissingSeconds) {
           status = kLockGivenUp;
           return 0;
         }
         continue;
       }
-      missing_since.reset();
+      missing_since = -1;
       if (now - period_start < kAbandonSeconds) continue;
       if (*m > noted) {
         noted = *m;

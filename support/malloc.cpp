@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/heap.h"
 #include "platform/process.h"
@@ -38,10 +38,15 @@ struct BlockInfo {
 
 struct AllocatorState {
   std::unordered_map<void*, BlockInfo> live;
-  // Recently freed addresses, so that a second free is told apart from a
-  // foreign block; forgotten when the address is handed out again.
-  std::unordered_map<void*, std::uint32_t> freed;
-  std::deque<void*> freed_order;
+  // The most recently freed addresses, newest last, in a ring of fixed size
+  // so that freeing allocates nothing. A block that is live again is told
+  // apart by the live table, which is always asked first.
+  struct Freed {
+    void* block;
+    std::uint32_t serial;
+  };
+  std::vector<Freed> freed = std::vector<Freed>(kFreedRemembered, Freed{nullptr, 0});
+  std::size_t freed_next = 0;
   std::uint64_t db_in_use = 0;
   std::uint64_t total_in_use = 0;
   std::uint32_t serial = 0;
@@ -68,16 +73,12 @@ void fatal_text(const char* text) { fatal_handler(text); }
 
 void remember_freed(void* user, std::uint32_t serial) {
   AllocatorState& s = st();
-  if (s.freed.emplace(user, serial).second) s.freed_order.push_back(user);
-  while (s.freed_order.size() > kFreedRemembered) {
-    s.freed.erase(s.freed_order.front());
-    s.freed_order.pop_front();
-  }
+  s.freed[s.freed_next] = {user, serial};
+  s.freed_next = (s.freed_next + 1) % kFreedRemembered;
 }
 
 void track(void* user, std::uint32_t tag, std::uint32_t size, std::uint32_t serial) {
   AllocatorState& s = st();
-  s.freed.erase(user);  // the address is live again
   s.live[user] = BlockInfo{tag, size, serial};
   BlockHeader* h = header_of(user);
   h->size = size;
@@ -129,9 +130,15 @@ void* resize(void* user, std::size_t size) {
   return moved;
 }
 
+// Serial of a block that is not live but was freed lately, or -1. Asked only
+// on misuse, so a scan of the ring is cheap enough.
 long long freed_serial(void* block) {
-  auto it = st().freed.find(block);
-  return it == st().freed.end() ? -1 : static_cast<long long>(it->second);
+  const AllocatorState& s = st();
+  for (std::size_t k = 1; k <= kFreedRemembered; ++k) {
+    const auto& f = s.freed[(s.freed_next + kFreedRemembered - k) % kFreedRemembered];
+    if (f.block == block) return static_cast<long long>(f.serial);
+  }
+  return -1;
 }
 
 }  // namespace

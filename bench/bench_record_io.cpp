@@ -1,7 +1,8 @@
 // Record I/O throughput: 1,000,000 result-file lines written with
 // (3F10.3,I6) and read back list-directed, 1,000,000 unformatted 4-word
 // records written and read, and a baseline doing the formatted work with
-// snprintf and strtod through the same buffered stream.
+// snprintf and strtod (and strtof, for comparison) through the same
+// buffered stream.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -91,7 +92,10 @@ void BM_BaselineSnprintfWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineSnprintfWrite)->Unit(benchmark::kMillisecond);
 
-void BM_BaselineStrtodRead(benchmark::State& state) {
+// Reads the lines with a number parser of the C library: strtod (the
+// baseline named for this layer), or strtof for comparison.
+template <bool kDouble>
+void baseline_read(benchmark::State& state) {
   for (auto _ : state) {
     Stream s;
     if (!s.open(path("base.res"), OpenMode::read)) std::abort();
@@ -114,9 +118,16 @@ void BM_BaselineStrtodRead(benchmark::State& state) {
         if (nl == nullptr) break;
         *nl = '\0';
         char* q;
-        const float x = std::strtof(p, &q);
-        const float y = std::strtof(q, &q);
-        const float z = std::strtof(q, &q);
+        float x, y, z;
+        if constexpr (kDouble) {
+          x = static_cast<float>(std::strtod(p, &q));
+          y = static_cast<float>(std::strtod(q, &q));
+          z = static_cast<float>(std::strtod(q, &q));
+        } else {
+          x = std::strtof(p, &q);
+          y = std::strtof(q, &q);
+          z = std::strtof(q, &q);
+        }
         const long code = std::strtol(q, &q, 10);
         sum += x + y + z + static_cast<double>(code);
         ++n;
@@ -131,7 +142,11 @@ void BM_BaselineStrtodRead(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }
+void BM_BaselineStrtodRead(benchmark::State& state) { baseline_read<true>(state); }
 BENCHMARK(BM_BaselineStrtodRead)->Unit(benchmark::kMillisecond);
+void BM_BaselineStrtofRead(benchmark::State& state) { baseline_read<false>(state); }
+BENCHMARK(BM_BaselineStrtofRead)->Unit(benchmark::kMillisecond);
+
 
 void BM_UnformattedWrite(benchmark::State& state) {
   const OpenOptions opts{FileStatus::replace, FilePosition::rewind, RecordForm::unformatted};

@@ -118,6 +118,7 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
   std::string_view rec;
   if (const int st = source.next(rec); st != kOk) return st;
   std::size_t pos = 0;
+  bool after_value = false;   // a comma now separates, it is no null value
   int repeat_left = 0;        // further uses of the repeated value
   std::string_view repeated;  // empty: repeated null
   for (const InItem& var : vars) {
@@ -130,12 +131,19 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
           if (const int st = assign(repeated, var, e); st != kOk) return st;
         continue;
       }
-      // The next value, on this record or the following ones.
+      // The next value, on this record or the following ones (a record's
+      // end counts as a blank).
       for (;;) {
         pos = skip_blanks(rec, pos);
-        if (pos < rec.size()) break;
-        if (const int st = source.next(rec); st != kOk) return st;
-        pos = 0;
+        if (pos == rec.size()) {
+          if (const int st = source.next(rec); st != kOk) return st;
+          pos = 0;
+        } else if (rec[pos] == ',' && after_value) {
+          ++pos;
+          after_value = false;
+        } else {
+          break;
+        }
       }
       const char c = rec[pos];
       if (c == '/') return kOk;
@@ -143,11 +151,12 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
         ++pos;
         continue;
       }
+      after_value = true;
+      const char* const end = rec.data() + rec.size();
       // Fast paths: a plain integer or decimal read straight into its
       // variable when a separator follows it.
       if (var.type == InItem::Type::integer) {
         const char* p = rec.data() + pos;
-        const char* end = rec.data() + rec.size();
         const bool neg = *p == '-';
         if (neg || *p == '+') ++p;
         const char* digits = p;
@@ -155,12 +164,10 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
         while (p < end && p - digits < 10 && static_cast<unsigned>(*p - '0') <= 9) v = v * 10 + (*p++ - '0');
         if (p > digits && (p == end || char_class(*p) != kValue) && v <= 2147483647) {
           static_cast<int*>(var.p)[e] = static_cast<int>(neg ? -v : v);
-          pos = skip_blanks(rec, static_cast<std::size_t>(p - rec.data()));
-          if (pos < rec.size() && rec[pos] == ',') ++pos;
+          pos = static_cast<std::size_t>(p - rec.data());
           continue;
         }
       } else {
-        const char* end = rec.data() + rec.size();
         const char* q;
         float f = 0;
         double d = 0;
@@ -174,16 +181,12 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
           else
             static_cast<double*>(var.p)[e] = d;
           pos = static_cast<std::size_t>(q - rec.data());
-          pos = skip_blanks(rec, pos);
-          if (pos < rec.size() && rec[pos] == ',') ++pos;
           continue;
         }
       }
       const std::size_t start = pos;
       while (pos < rec.size() && char_class(rec[pos]) == kValue) ++pos;
       std::string_view tok = rec.substr(start, pos - start);
-      pos = skip_blanks(rec, pos);
-      if (pos < rec.size() && rec[pos] == ',') ++pos;
       if (const std::size_t star = tok.find('*'); star != std::string_view::npos) {
         std::int32_t r;
         const std::string_view count_text = tok.substr(0, star);

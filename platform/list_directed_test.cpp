@@ -60,6 +60,11 @@ TEST(ListDirected, SeparatorsAndSpanningRecords) {
     EXPECT_EQ(d, 4.5f);
     EXPECT_EQ(e, 6.0f);
   }
+  // A comma after a record's end still separates: no null value.
+  Lines spread({"1", " , 2"});
+  int p = 0, q = 0;
+  ASSERT_EQ(read_lines(spread, p, q), kOk);
+  EXPECT_EQ(q, 2);
   // Each read starts at the next record: the rest of a record is skipped.
   Lines src({"1 2 3", "4 5", "6"});
   int x = 0, y = 0;

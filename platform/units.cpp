@@ -291,7 +291,15 @@ std::int64_t text_record_start(Stream& s, std::int64_t end) {
   return 0;
 }
 
-void close_all_at_shutdown() { close_all_units(); }
+// At the end of the process nobody is left to take a status: a unit whose
+// data could not be written is named on standard error.
+void close_all_at_shutdown() {
+  for (int k = 1; k <= kMaxUnit; ++k) {
+    if (find(k) == nullptr) continue;
+    std::string name(unit_file_name(k));
+    if (unit_close(k) != kOk) console_err("record I/O: unit " + std::to_string(k) + " (" + name + ") could not be written\n");
+  }
+}
 
 }  // namespace
 

@@ -356,6 +356,16 @@ TEST_F(UnitsTest, AStopClosesOpenUnits) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "nn > 5000\n");
   EXPECT_EQ(job.read("first.tmp"), framed_file({{1.0f, 2.0f, -99999.0f}}));
+  // A unit that cannot be written at the end is named, not lost silently.
+  const std::string full = job.path("full.res");
+  auto f = kvl::testing::run_in_child([&]() -> int {
+    set_write_faults({-1, true, "full.res"});
+    if (unit_open(11, full, kTextNew) != kOk) return 3;
+    if (write_record(11, "x") != kOk) return 4;
+    return 0;
+  });
+  EXPECT_EQ(f.exit_code, 0);
+  EXPECT_EQ(f.err, "record I/O: unit 11 (" + full + ") could not be written\n");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ class Unit final : public RecordSource {
   std::int64_t last_start = -1;  // formatted: start of the last record read or written
   std::int64_t size = 0;         // direct: file size
 
-  // Formatted reading: our own window over the file.
+  // Sequential reading: our own window over the file, so that records are
+  // cut out of it without a call per byte.
   bool reading = false;
   bool stream_end = false;
   bool read_error = false;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "machining/geometry.h"
-#include "machining/saturate.h"
+#include "platform/saturate.h"
 
 namespace kvl::machining {
 
@@ -71,7 +71,7 @@ void cerseg(float& tol, const float& xc, const float& yc, const float& r, const 
       start = side == 1 ? 0.0f : kTwoPi;
       const float end = side == 1 ? kTwoPi : 0.0f;
       step = side == 1 ? delta : -delta;
-      count = saturating_int((end - start + step) / step);
+      count = platform::saturating_int((end - start + step) / step);
     }
   }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machining/saturate.h"
+#include "platform/saturate.h"
 #include "platform/console.h"
 #include "platform/stop.h"
 
@@ -107,7 +107,7 @@ void decoup(const float* a, const float* b, const float& step, int& n, float* x,
   float len;
   dist3(ax, ay, az, bx, by, bz, len);
   int k = 0;
-  if (st >= 0.000001f && len >= 0.0001f) k = saturating_int(len / st);
+  if (st >= 0.000001f && len >= 0.0001f) k = platform::saturating_int(len / st);
   if (k <= 2) {
     n = 2;
     x[0] = ax, y[0] = ay, z[0] = az;
@@ -268,7 +268,7 @@ void chemin(const float& a, const float& b, const int& n, const float* x, const 
   const float first = a, last = b;
   const float spread = std::abs(last - first) / 4.0f;
   const float step = spread > 0.2f ? spread : 0.2f;
-  const int tries = saturating_int((last - first + step) / step);
+  const int tries = platform::saturating_int((last - first + step) / step);
 
   std::vector<float> dist(static_cast<std::size_t>(count));
   std::vector<int> pred(static_cast<std::size_t>(count));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/decimal_scan.h"
 #include "platform/number_text.h"
 #include "platform/status.h"
 
@@ -172,9 +173,9 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
         float f = 0;
         double d = 0;
         if (var.type == InItem::Type::real)
-          q = scan_plain_decimal(rec.data() + pos, end, f);
+          q = decimal_scan::scan_plain(rec.data() + pos, end, f);
         else
-          q = scan_plain_decimal(rec.data() + pos, end, d);
+          q = decimal_scan::scan_plain(rec.data() + pos, end, d);
         if (q != nullptr && (q == end || char_class(*q) != kValue)) {
           if (var.type == InItem::Type::real)
             static_cast<float*>(var.p)[e] = f;

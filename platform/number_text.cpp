@@ -1,5 +1,7 @@
 #include "platform/number_text.h"
 
+#include "platform/decimal_scan.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -322,6 +324,8 @@ bool parse_list_integer(std::string_view s, std::int32_t& out) {
 
 namespace {
 
+using decimal_scan::scan_plain;
+
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -401,96 +405,12 @@ int normalise_real(std::string_view s, int implied, char* buf, bool& neg, int& s
   return static_cast<int>(r.ptr - buf);
 }
 
-// Number of leading decimal digits in the 8 characters of `chunk` (first
-// character in the lowest byte). A carry out of a byte of 0xFA or more only
-// reaches bytes after a non-digit, which are not counted.
-inline int digit_run(std::uint64_t chunk) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
-  const std::uint64_t a = chunk & kHigh;
-  const std::uint64_t b = (chunk + 0x0606060606060606ull) & kHigh;
-  const std::uint64_t bad = (a ^ kZeros) | (b ^ kZeros);
-  return bad == 0 ? 8 : std::countr_zero(bad) / 8;
-}
-
-// Value of the first k (1 to 8) digit characters of `chunk`.
-inline std::uint64_t digits_value(std::uint64_t chunk, int k) {
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  // Move the k digits to the top and fill the bytes below with '0'.
-  const int shift = 8 * (8 - k);
-  std::uint64_t v = shift == 0 ? chunk : (chunk << shift) | (kZeros >> (64 - shift));
-  v -= kZeros;
-  v = (v * 10) + (v >> 8);
-  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-      32;
-  return v;
-}
-
-// Appends the run of digits at p to m; returns the end of the run and adds
-// the count of digits to `count`. m wraps only for runs longer than any the
-// caller keeps.
-inline const char* take_digits(const char* p, const char* end, std::uint64_t& m, int& count) {
-  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-  while (end - p >= 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, p, 8);
-    const int k = digit_run(chunk);
-    if (k == 0) return p;
-    m = m * kScale[k] + digits_value(chunk, k);
-    p += k;
-    count += k;
-    if (k < 8) return p;
-  }
-  while (p < end && static_cast<unsigned>(*p - '0') <= 9) {
-    m = m * 10 + static_cast<unsigned>(*p++ - '0');
-    ++count;
-  }
-  return p;
-}
-
-// Plain decimals ("-12.346") whose digits and power of ten are both exact in
-// T: one division of exact operands is correctly rounded.
-template <typename T>
-const char* scan_plain(const char* p, const char* end, T& out) {
-  constexpr std::uint64_t kExactMantissa = std::is_same_v<T, float> ? (1u << 24) : (1ull << 53);
-  constexpr int kExactPower = std::is_same_v<T, float> ? 10 : 22;
-  static constexpr T kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (p == end) return nullptr;
-  // Signs of coordinates are unpredictable: taken without a jump.
-  const bool neg = *p == '-';
-  p += (neg || *p == '+') ? 1 : 0;
-  std::uint64_t m = 0;
-  int digits = 0;
-  int decimals = 0;
-  p = take_digits(p, end, m, digits);
-  if (p < end && *p == '.') {
-    p = take_digits(p + 1, end, m, decimals);
-    digits += decimals;
-  }
-  if (digits == 0 || digits > 16 || m >= kExactMantissa || decimals > kExactPower) return nullptr;
-  T v;
-  if constexpr (std::is_same_v<T, float>) {
-    // Up to 6 decimals, m times 10^-k in double lies within 2^-52 of the
-    // quotient, while a quotient of a 24-bit m is at least 2^-45 (relative)
-    // away from any midpoint between floats: rounding to float is exact.
-    static constexpr double kInverse[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6};
-    if (decimals <= 6)
-      v = static_cast<float>(static_cast<double>(m) * kInverse[decimals]);
-    else
-      v = static_cast<float>(m) / kPowers[decimals];
-  } else {
-    v = static_cast<T>(m) / kPowers[decimals];
-  }
-  out = neg ? -v : v;
-  return p;
-}
-
 template <typename T>
 bool parse_simple_decimal(std::string_view s, T& out) {
   T v;
   const char* end = s.data() + s.size();
-  if (scan_plain(s.data(), end, v) != end) return false;
+  const char* const q = scan_plain(s.data(), end, v);
+  if (q == nullptr || q != end) return false;
   out = v;
   return true;
 }

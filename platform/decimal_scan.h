@@ -63,32 +63,37 @@ inline const char* take_digits(const char* p, const char* end, std::uint64_t& m,
   return p;
 }
 
-// The common short number: digits, an optional point and digits, all inside
-// the 8 characters at p and followed there by a character that is not a
-// digit. Sets the digits' value, their count and the decimals; returns the
-// end of the number, or nullptr when the number is not of that form (the
-// general scan then decides). The result is the one take_digits gives.
-inline const char* take_short(const char* p, std::uint64_t& m, int& digits, int& decimals) {
-  std::uint64_t chunk;
-  std::memcpy(&chunk, p, 8);
-  std::uint64_t bad = non_digits(chunk);
-  if (bad == 0) return nullptr;  // the number may go on past the chunk
-  const int k1 = std::countr_zero(bad) / 8;
-  std::uint64_t packed = chunk;
-  int n = k1;
+// Marks the bytes of `chunk` equal to '.': 0x80 in exactly those bytes.
+inline std::uint64_t points(std::uint64_t chunk) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t t = chunk ^ 0x2E2E2E2E2E2E2E2Eull;  // zero bytes where points are
+  return ~(((t & kLow7) + kLow7) | t | kLow7);
+}
+
+// The common short number in the 8 characters of `chunk` (read at p):
+// digits with at most one point, followed inside the chunk by a character
+// that is neither. Sets the digits' value, their count and the decimals;
+// returns the end of the number, or nullptr when the number is not of that
+// form (the general scan then decides). The result is the one take_digits
+// gives. The end is found from the chunk directly (not after the point), as
+// it is the next number's starting place.
+inline const char* take_short(const char* p, std::uint64_t chunk, std::uint64_t& m, int& digits, int& decimals) {
+  const std::uint64_t dots = points(chunk);
+  const std::uint64_t stops = non_digits(chunk) & ~((dots >> 7) * 0xFF);  // neither digit nor point
+  if (stops == 0) return nullptr;  // the number may go on past the chunk
+  const int stop = std::countr_zero(stops) / 8;
+  const std::uint64_t inside = dots & ((1ull << (8 * stop)) - 1);  // stop <= 7
+  int n = stop;
   int frac = 0;
-  int stop = k1;
-  if (static_cast<unsigned char>(chunk >> (8 * k1)) == '.') {
-    // The fraction ends at the next non-digit, which must lie in the chunk;
-    // its digits move down one byte over the point.
-    bad &= ~(0xFFull << (8 * k1));
-    if (bad == 0) return nullptr;
-    const int k2 = std::countr_zero(bad) / 8;
+  std::uint64_t packed = chunk;
+  if (inside != 0) {
+    if ((inside & (inside - 1)) != 0) return nullptr;  // a second point
+    // The fraction's digits move down one byte over the point.
+    const int k1 = std::countr_zero(inside) / 8;
     const std::uint64_t low = (1ull << (8 * k1)) - 1;
     packed = (chunk & low) | ((chunk >> 8) & ~low);
-    n = k2 - 1;
-    frac = k2 - 1 - k1;
-    stop = k2;
+    n = stop - 1;
+    frac = stop - 1 - k1;
   }
   if (n == 0) return nullptr;
   m = digits_value(packed, n);
@@ -107,13 +112,22 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
   static constexpr T kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (p == end) return nullptr;
-  // Signs of coordinates are unpredictable: taken without a jump.
-  const bool neg = *p == '-';
-  p += (neg || *p == '+') ? 1 : 0;
   std::uint64_t m = 0;
   int digits = 0;
   int decimals = 0;
-  const char* q = end - p >= 8 ? take_short(p, m, digits, decimals) : nullptr;
+  const char* q = nullptr;
+  // Signs of coordinates are unpredictable: taken without a jump. The
+  // characters after a sign are loaded beside those at p, so that the scan
+  // does not wait for the sign.
+  const bool neg = *p == '-';
+  const bool sign = neg || *p == '+';
+  if (end - p >= 9) {
+    std::uint64_t at0, at1;
+    std::memcpy(&at0, p, 8);
+    std::memcpy(&at1, p + 1, 8);
+    q = take_short(p + sign, sign ? at1 : at0, m, digits, decimals);
+  }
+  p += sign ? 1 : 0;
   if (q != nullptr) {
     p = q;  // at most 7 digits: exact in either type
   } else {

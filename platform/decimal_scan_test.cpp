@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/list_directed.h"
 #include "platform/number_text.h"
 #include "platform/status.h"
+#include "platform/text.h"
+#include "platform/units.h"
 
 namespace kvl::platform {
 namespace {
@@ -87,21 +88,6 @@ void scan_matches_c_library(std::uint64_t seed) {
 TEST(DecimalScan, FloatsAreThoseOfStrtof) { scan_matches_c_library<float>(1); }
 TEST(DecimalScan, DoublesAreThoseOfStrtod) { scan_matches_c_library<double>(2); }
 
-// Records served from a table, as a file unit would.
-class Records : public RecordSource {
- public:
-  explicit Records(std::vector<std::string> l) : lines_(std::move(l)) {}
-  int next(std::string_view& r) override {
-    if (at_ >= lines_.size()) return kEndOfFile;
-    r = lines_[at_++];
-    return kOk;
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t at_ = 0;
-};
-
 // Halfway cases between neighbouring floats (exact decimal expansions), the
 // neighbours of the exact mantissa limit and the edges of the digit window.
 std::vector<std::string> hard_cases(std::mt19937_64& rng) {
@@ -142,19 +128,15 @@ TEST(DecimalScan, ListReadIsCorrectlyRounded) {
     std::string record;
     if (n.size() < 10) record.append(10 - n.size(), ' ');  // a right-justified field
     record += n;
-    record += i % 2 == 0 ? "  -1001" : ",";
-    Records src({record, "5"});
+    record += i % 2 == 0 ? "  -1001" : ",5";
     float f = -1;
     double d = -1;
     int code = 0;
-    const InItem floats[] = {in_item(f), in_item(code)};
-    ASSERT_EQ(list_read(floats, src), kOk) << record;
+    ASSERT_EQ(read_list_internal(ftext(record), f, code), kOk) << record;
     ASSERT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(std::strtof(n.c_str(), nullptr)))
         << record;
     ASSERT_EQ(code, i % 2 == 0 ? -1001 : 5) << record;
-    Records src64({record, "5"});
-    const InItem doubles[] = {in_item(d), in_item(code)};
-    ASSERT_EQ(list_read(doubles, src64), kOk) << record;
+    ASSERT_EQ(read_list_internal(ftext(record), d, code), kOk) << record;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(std::strtod(n.c_str(), nullptr)))
         << record;
   }

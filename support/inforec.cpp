@@ -393,7 +393,9 @@ int info_memory_load(int unit, InfoTable& table, InfoMemory& mem) {
   info_set_number_code(table, 0);
   const int count = io_record_count(unit);
   if (count < 0) return count;
-  mem.entries.reserve(static_cast<std::size_t>(count));
+  // The count comes from the file: a corrupt one must not drive the
+  // allocation. Entries grow with the records actually read.
+  mem.entries.reserve(static_cast<std::size_t>(std::min(count, 4096)));
   for (int k = 1; k <= count; ++k) {
     RecordHead head;
     const int st = io_read_head(unit, k, head);

@@ -466,3 +466,24 @@ TEST_F(ZoneTest, MemoryCopyAfterEmptyingAppendsTheLiveEntries) {
 
 }  // namespace
 }  // namespace kvl::support
+
+namespace kvl::support {
+namespace {
+
+// A record count far beyond what the file holds (a corrupt header) ends the
+// in-memory load with a read error; it must not size anything by the count.
+TEST_F(ZoneTest, MemoryLoadIgnoresACorruptRecordCount) {
+  int n = 0;
+  zputec(n, 3.0f);
+  std::string bytes = file();
+  const unsigned char huge[4] = {0x05, 0xff, 0xff, 0x31};  // little-endian count word at offset 16
+  std::memcpy(bytes.data() + 16, huge, 4);
+  job.write("zone/zone.inf", bytes);
+  int st = 0;
+  zmemouvre(st);
+  EXPECT_NE(st, 0);
+  zmemferme(st);
+}
+
+}  // namespace
+}  // namespace kvl::support

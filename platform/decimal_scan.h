@@ -12,8 +12,8 @@ namespace kvl::platform::decimal_scan {
 
 // Marks the bytes of `chunk` (first character in the lowest byte) that are
 // not decimal digits: nonzero bits in exactly those bytes, up to the first
-// one at least. A carry out of a byte of 0xFA or more only reaches bytes
-// after a non-digit.
+// byte of 0xFA or more (a non-digit itself), whose carry may reach the bytes
+// after it.
 inline std::uint64_t non_digits(std::uint64_t chunk) {
   constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
   const std::uint64_t a = chunk & kHigh;
@@ -75,8 +75,8 @@ inline std::uint64_t points(std::uint64_t chunk) {
 // that is neither. Sets the digits' value, their count and the decimals;
 // returns the end of the number, or nullptr when the number is not of that
 // form (the general scan then decides). The result is the one take_digits
-// gives. The end is found from the chunk directly (not after the point), as
-// it is the next number's starting place.
+// gives. The end is found in one step from the chunk, not by a second
+// search after the point: the scan of the next value waits for it.
 inline const char* take_short(const char* p, std::uint64_t chunk, std::uint64_t& m, int& digits, int& decimals) {
   const std::uint64_t dots = points(chunk);
   const std::uint64_t stops = non_digits(chunk) & ~((dots >> 7) * 0xFF);  // neither digit nor point

@@ -1,13 +1,13 @@
 #include "platform/number_text.h"
 
-#include "platform/decimal_scan.h"
-
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+
+#include "platform/decimal_scan.h"
 
 namespace kvl::platform {
 

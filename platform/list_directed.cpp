@@ -41,6 +41,7 @@ std::size_t skip_blanks(std::string_view rec, std::size_t pos) {
       const std::uint64_t v = x ^ 0x2020202020202020ull;  // zero bytes where spaces are
       if (v != 0) {
         p += std::countr_zero(v) / 8;  // little-endian: the first byte is the lowest
+        if (!is_blank(*p)) return static_cast<std::size_t>(p - rec.data());
         break;
       }
       p += 8;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/scratch_file.h"
 #include "platform/files.h"
 #include "support/fbformat.h"
 #include "support/fbio.h"
@@ -102,16 +103,9 @@ void read_direct(const std::string& name, const char* desc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string name = "/tmp/kvl-fuzz-fb-" + std::to_string(::getpid()) + ".fb";
-  static const bool cleanup = (std::atexit([] { (void)kvl::platform::remove_file(name); }), true);
-  (void)cleanup;
-  const auto write_input = [&] {
-    kvl::platform::Stream out;
-    if (!out.open(name, kvl::platform::OpenMode::write_truncate)) return false;
-    out.write_all(data, size);
-    return out.close();
-  };
-  if (!write_input()) return 0;
+  static const kvl::fuzz::ScratchFile scratch("fb");
+  const std::string& name = scratch.path();
+  if (!scratch.write(data, size)) return 0;
   read_sequential(name);
   for (const char* desc : {"12R", "I", "2I,3R", "L C W D"}) read_direct(name, desc);
   append_sequential(name);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/fuzz_file.h"
+#include "fuzz/scratch_file.h"
 #include "platform/edit_format.h"
 #include "platform/status.h"
 #include "platform/units.h"
@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)format_read(format, vars, none);
   (void)read_internal_items(ftext(records), format, vars);
 
-  if (kvl::fuzz::write_scratch("formatted", reinterpret_cast<const std::uint8_t*>(records.data()), records.size()) &&
-      unit_open(3, kvl::fuzz::scratch_name("formatted"), {FileStatus::old_file}) == kOk) {
+  static const kvl::fuzz::ScratchFile scratch("formatted");
+  if (scratch.write(reinterpret_cast<const std::uint8_t*>(records.data()), records.size()) &&
+      unit_open(3, scratch.path(), {FileStatus::old_file}) == kOk) {
     for (int k = 0; k < 1000 && read_formatted_items(3, format, vars) == kOk; ++k) {
     }
     (void)unit_close(3);

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "fuzz/fuzz_file.h"
+#include "fuzz/scratch_file.h"
 #include "platform/status.h"
 #include "platform/units.h"
 
@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   read_with_layout(layout, [&](auto&&... v) { return read_list_internal(ftext(text), v...); });
 
-  if (!kvl::fuzz::write_scratch("list", data + 1, size - 1)) return 0;
-  if (unit_open(3, kvl::fuzz::scratch_name("list"), {FileStatus::old_file}) != kOk) return 0;
+  static const kvl::fuzz::ScratchFile scratch("list");
+  if (!scratch.write(data + 1, size - 1)) return 0;
+  if (unit_open(3, scratch.path(), {FileStatus::old_file}) != kOk) return 0;
   int backspaces = 0;
   for (int k = 0; k < 100000; ++k) {
     const int st = read_with_layout(layout + k, [](auto&&... v) { return read_list(3, v...); });

@@ -6,19 +6,16 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/scratch_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "support/lock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string name = "/tmp/kvl-fuzz-lock-" + std::to_string(::getpid()) + ".lck";
+  static const kvl::fuzz::ScratchFile scratch("lock");
+  const std::string& name = scratch.path();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  {
-    kvl::platform::Stream out;
-    if (!out.open(name, kvl::platform::OpenMode::write_truncate)) return 0;
-    out.write_all(bytes);
-    out.close();
-  }
+  if (!scratch.write(data, size)) return 0;
   // The text up to the first NUL of the first 256 bytes, its leading digits.
   const std::string text = bytes.substr(0, 256).substr(0, bytes.substr(0, 256).find('\0'));
   std::uint64_t value = 0;

@@ -8,21 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/scratch_file.h"
 #include "platform/files.h"
 #include "support/lstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string name = "/tmp/kvl-fuzz-lstream-" + std::to_string(::getpid()) + ".txt";
-  static const bool cleanup = (std::atexit([] { (void)kvl::platform::remove_file(name); }), true);
-  (void)cleanup;
+  static const kvl::fuzz::ScratchFile scratch("lstream");
+  const std::string& name = scratch.path();
   if (size == 0) return 0;
   const int small = 1 + data[0] % 16;  // buffer size of the plain reads
-  {
-    kvl::platform::Stream out;
-    if (!out.open(name, kvl::platform::OpenMode::write_truncate)) return 0;
-    out.write_all(data + 1, size - 1);
-    out.close();
-  }
+  if (!scratch.write(data + 1, size - 1)) return 0;
   for (int pass = 0; pass < 2; ++pass) {
     int slot = -1, status = 0;
     const int mode = 1;

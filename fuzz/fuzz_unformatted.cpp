@@ -5,16 +5,17 @@
 #include <cstdint>
 #include <span>
 
-#include "fuzz/fuzz_file.h"
+#include "fuzz/scratch_file.h"
 #include "platform/status.h"
 #include "platform/units.h"
 
 using namespace kvl::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!kvl::fuzz::write_scratch("unformatted", data, size)) return 0;
+  static const kvl::fuzz::ScratchFile scratch("unformatted");
+  if (!scratch.write(data, size)) return 0;
   const OpenOptions old{FileStatus::old_file, FilePosition::rewind, RecordForm::unformatted};
-  if (unit_open(3, kvl::fuzz::scratch_name("unformatted"), old) != kOk) return 0;
+  if (unit_open(3, scratch.path(), old) != kOk) return 0;
   int words[80];
   int backspaces = 0;
   for (int pass = 0; pass < 2; ++pass) {

@@ -108,6 +108,13 @@ int write_at(FbUnit& u, std::int64_t offset, const void* buf, std::size_t n) {
   return seek_to(u, offset) && write_exact(u, buf, n) ? 0 : kWriteShort;
 }
 
+void rewind_items(FbUnit& u) {
+  u.cursor = 0;
+  u.desc_cursor = 0;
+  u.run_letter = 'X';
+  u.run_count = 0;
+}
+
 int reserve(FbUnit& u, std::int32_t size) {
   if (u.buffer.size() >= size) return 0;
   return u.buffer.resize(size) ? 0 : kNoMemory;

@@ -53,6 +53,10 @@ std::int64_t direct_offset(const FbUnit& u, std::int64_t n);
 // when the frame is cut short, -23 when its length is 0 or less.
 int move_to_end(FbUnit& u);
 
+// Puts the item cursors at the start of the record and of its descriptor,
+// with no run begun.
+void rewind_items(FbUnit& u);
+
 // Grows the record buffer to at least `size` bytes (content kept): 0 or -41.
 int reserve(FbUnit& u, std::int32_t size);
 

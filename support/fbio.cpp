@@ -120,10 +120,7 @@ namespace {
 
 void begin_items(FbUnit& u) {
   u.pending = true;
-  u.cursor = 0;
-  u.desc_cursor = 0;
-  u.run_letter = 'X';
-  u.run_count = 0;
+  fb::rewind_items(u);
 }
 
 void fill_from_template(FbUnit& u) {

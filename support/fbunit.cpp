@@ -131,10 +131,7 @@ bool take_name(CFText name, std::string& out) {
 
 void reset_record_state(FbUnit& u) {
   u.pending = false;
-  u.cursor = 0;
-  u.desc_cursor = 0;
-  u.run_letter = 'X';
-  u.run_count = 0;
+  fb::rewind_items(u);
   u.next_prev = 0;
   u.kept = 0;
   u.seeks = 0;

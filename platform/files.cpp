@@ -314,7 +314,6 @@ bool Stream::flush() {
 bool Stream::close() {
   if (fd_ < 0) return false;
   bool ok = drain();
-  if (faulty_ && fault_state().active && fault_state().faults.fail_flush && write_failed_) ok = false;
   if (::close(fd_) != 0) ok = false;
   if (write_failed_) ok = false;
   fd_ = -1;

@@ -8,36 +8,19 @@
 
 #include "platform/heap.h"
 #include "platform/variant.h"
+#include "support/name_table_test.h"
 #include "testing/capture.h"
 
 namespace kvl::support {
 namespace {
 
-// A table of variables and directory lists standing in for the environment.
-std::map<std::string, std::string> g_vars;
-std::map<std::string, std::string> g_paths;
-
-const char* find(std::map<std::string, std::string>& m, const char* name) {
-  auto it = m.find(name);
-  return it == m.end() ? nullptr : it->second.c_str();
-}
-const char* fake_var(const char* name) { return find(g_vars, name); }
-const char* fake_path(const char* name) { return find(g_paths, name); }
-int fake_origin(char* out, std::size_t size, const char*, const char*) {
-  std::snprintf(out, size, "from environment");
-  return 0;
-}
-constexpr NameSource kFake{fake_var, fake_path, fake_origin, fake_origin};
-
 class Expand : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_vars = {{"A", "x"}, {"A?B", "q"}, {"A-b", "dash"}, {"KVLHOME:", "colon"}};
-    g_paths = {{"P", "p1;p2"}};
-    old_ = set_name_source(&kFake);
+    names.vars = {{"A", "x"}, {"A?B", "q"}, {"A-b", "dash"}, {"KVLHOME:", "colon"}};
+    names.paths = {{"P", "p1;p2"}};
   }
   void TearDown() override {
-    set_name_source(old_);
     platform::set_variant(platform::Variant::standard);
   }
   // Expands `text` in a buffer of `len` (padded); returns the trimmed result.
@@ -49,7 +32,7 @@ class Expand : public ::testing::Test {
     return std::string(platform::FText(buf.data(), len).trimmed());
   }
   std::string last_buffer_;
-  const NameSource* old_ = nullptr;
+  NameTable names;
   testing::MessageCapture messages_{true};
 };
 
@@ -90,15 +73,15 @@ TEST_F(Expand, UndefinedNamesUseReplacementAndReport) {
   EXPECT_EQ(run("?Q/f", 40, st), "Undefined_Q/f");
   EXPECT_EQ(messages_.errors, std::vector<std::string>{"Undefined path : '?Q'"});
 
-  g_vars["KVLNULL"] = "nul_$_x";
+  names.vars["KVLNULL"] = "nul_$_x";
   EXPECT_EQ(run("$U/f", 40, st), "nul_U_x/f");
-  g_vars["KVLNULL"] = "none";
+  names.vars["KVLNULL"] = "none";
   EXPECT_EQ(run("$U/f", 40, st), "none/f");
   EXPECT_EQ(st, -43);
 }
 
 TEST_F(Expand, NestedValuesAndUndefinedStatusSurvives) {
-  g_vars["B"] = "$A/y";
+  names.vars["B"] = "$A/y";
   int st = 0;
   set_trace(0);
   EXPECT_EQ(run("$B", 40, st), "x/y");
@@ -107,13 +90,13 @@ TEST_F(Expand, NestedValuesAndUndefinedStatusSurvives) {
   EXPECT_EQ(messages_.traces[0], "  - B = '$A/y' from environment");
   EXPECT_EQ(messages_.traces[1], "  - A = 'x' from environment");
 
-  g_vars["B"] = "$A";
+  names.vars["B"] = "$A";
   EXPECT_EQ(run("$U/$B", 40, st), "Undefined_U/x");
   EXPECT_EQ(st, -43);
 }
 
 TEST_F(Expand, SelfReferenceRunsOutOfRoomQuietly) {
-  g_vars["S"] = "$S";
+  names.vars["S"] = "$S";
   int st = 0;
   EXPECT_EQ(run("a$S", 30, st), "a$S");
   EXPECT_EQ(st, -32);
@@ -128,18 +111,18 @@ TEST_F(Expand, RoomIsLengthMinusOne) {
   EXPECT_EQ(st, -32);
   EXPECT_TRUE(messages_.errors.empty());
   EXPECT_TRUE(messages_.traces.empty());
-  g_vars["L"] = "abcdef";
+  names.vars["L"] = "abcdef";
   EXPECT_EQ(run("$L", 6, st), "$L");
   EXPECT_EQ(st, -32);
   EXPECT_EQ(messages_.traces.back(), " expchaine($L) : buffer is too small !");
-  g_paths["L"] = "abcdef";
+  names.paths["L"] = "abcdef";
   EXPECT_EQ(run("?L", 6, st), "?L");
   EXPECT_EQ(messages_.errors.back(), " expchaine(?L) : buffer too small !");
 }
 
 TEST_F(Expand, EscapeWithoutRoomMessagesByVariant) {
   // An escape runs out of room only after a value filled the output.
-  g_vars["F"] = "xxxxx";
+  names.vars["F"] = "xxxxx";
   int st = 0;
   EXPECT_EQ(run("$F$$", 6, st), "$F$$");
   EXPECT_EQ(st, -32);
@@ -199,7 +182,7 @@ TEST_F(Expand, PathNormalisation) {
     expfic(platform::FText(buf.data(), 20), st);
     EXPECT_EQ(std::string(platform::FText(buf.data(), 20).trimmed()), c.out) << c.in;
   }
-  g_vars["A"] = "C:/x/";
+  names.vars["A"] = "C:/x/";
   std::string buf = "$A//b/./c";
   buf.resize(30, ' ');
   int st = 0;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "support/expand.h"
 #include "support/fbunit.h"
+#include "support/name_table_test.h"
 #include "testing/capture.h"
 #include "testing/fbbytes.h"
 #include "testing/job_dir.h"
@@ -19,31 +20,14 @@ namespace {
 using platform::ftext;
 using testing::FbBytes;
 
-std::map<std::string, std::string> g_vars;
-
-const char* fake_var(const char* name) {
-  auto it = g_vars.find(name);
-  return it == g_vars.end() ? nullptr : it->second.c_str();
-}
-const char* no_path(const char*) { return nullptr; }
-int fake_origin(char* out, std::size_t size, const char*, const char*) {
-  std::snprintf(out, size, "from test");
-  return 0;
-}
-constexpr NameSource kFake{fake_var, no_path, fake_origin, fake_origin};
-
 class FbNameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     jd.mkdir("a");
     jd.mkdir("b");
-    g_vars = {{"ZD", jd.root()}, {"LST", jd.path("a") + "," + jd.path("b")}};
-    old_ = set_name_source(&kFake);
+    names.vars = {{"ZD", jd.root()}, {"LST", jd.path("a") + "," + jd.path("b")}};
   }
-  void TearDown() override {
-    set_name_source(old_);
-    fb_closeall();
-  }
+  void TearDown() override { fb_closeall(); }
   int open(int& unit, const std::string& name, int mode) {
     int status = 0;
     kfbopend(unit, ftext(name), mode, ftext("2R"), status);
@@ -51,7 +35,7 @@ class FbNameTest : public ::testing::Test {
   }
   testing::JobDir jd;
   testing::MessageCapture messages{false};
-  const NameSource* old_ = nullptr;
+  NameTable names;
 };
 
 TEST_F(FbNameTest, OpensExpandedNames) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/heap.h"
+#include "support/name_table_test.h"
 #include "testing/expect_in_child.h"
 #include "testing/job_dir.h"
 
@@ -180,8 +181,7 @@ TEST(HolderFile, HolderNumberForms) {
   testing::JobDir dir, deep;
   dir.write("zone/outil5.hld", "#1 2\n1 1\n2 3\n#2 4 5\n");
   testing::expect_in_child(dir, [&] {
-    std::string zone = dir.zone();
-    std::replace(zone.begin(), zone.end(), '/', '\\');
+    const std::string zone = backslashed(dir.zone());
     EXPECT_EQ(std::string(hold_path(5, ".hld")), zone + "\\outil5.hld");
     EXPECT_EQ(std::string(hold_path(10007, ".x")), zone + "\\outil7.1.x");
     int number = 0;

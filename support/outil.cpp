@@ -166,6 +166,17 @@ int close_for_good() {
   return st;
 }
 
+bool jopen(int tool, int& status);
+
+// jopen for calls whose status carries a record number: it is written only
+// when the open fails.
+bool jopen_keeping(int tool, int& status) {
+  int st = 0;
+  if (jopen(tool, st)) return true;
+  status = st;
+  return false;
+}
+
 bool jopen(int tool, int& status) {
   ToolState& t = tools();
   status = 0;
@@ -254,11 +265,7 @@ void get_item(int tool, int type, int& status, InfoItem& item) {
     }
     case Route::disk: break;
   }
-  int st = 0;
-  if (!jopen(tool, st)) {
-    status = st;
-    return;
-  }
+  if (!jopen_keeping(tool, status)) return;
   info_get(t.unit, t.table, type, status, item);
   jferme(status);
 }
@@ -273,11 +280,7 @@ void put_item(int tool, int type, int& status, const InfoItem& item) {
       return;
     case Route::disk: break;
   }
-  int st = 0;
-  if (!jopen(tool, st)) {
-    status = st;
-    return;
-  }
+  if (!jopen_keeping(tool, status)) return;
   t.written = true;
   info_put(t.unit, t.table, type, status, item);
   jferme(status);
@@ -290,11 +293,7 @@ void delete_item(int tool, int type, int& status) {
     case Route::memory: info_memory_delete(t.table, t.mem, status, memory_key(type)); return;
     case Route::disk: break;
   }
-  int st = 0;
-  if (!jopen(tool, st)) {
-    status = st;
-    return;
-  }
+  if (!jopen_keeping(tool, status)) return;
   info_delete(t.unit, t.table, type, status);
   jferme(status);
 }
@@ -609,12 +608,8 @@ void jsuivant(const int& tool, int& status, const int& key) {
       return;
     case Route::disk: break;
   }
-  int st = 0;
-  if (!jopen(tool, st)) {
-    status = st;
-    return;
-  }
-  st = info_search(t.unit, t.table, type, status);
+  if (!jopen_keeping(tool, status)) return;
+  const int st = info_search(t.unit, t.table, type, status);
   if (st != 0) status = st;
   jferme(status);
 }
@@ -626,11 +621,7 @@ void jtaille(const int& tool, int& status, int& size) {
     case Route::memory: info_memory_room(t.mem, status, size); return;
     case Route::disk: break;
   }
-  int st = 0;
-  if (!jopen(tool, st)) {
-    status = st;
-    return;
-  }
+  if (!jopen_keeping(tool, status)) return;
   info_room(t.unit, status, size);
   if (size < 0) status = size;
   jferme(status);
@@ -644,22 +635,14 @@ void jlibre(const int& tool, const int& key, int& size, int& status, const int& 
     case Route::disk: break;
   }
   const int type = key == 0 || key == 100 ? 0 : search_type(key);
-  int st = 0;
-  if (!jopen(tool, st)) {
-    status = st;
-    return;
-  }
+  if (!jopen_keeping(tool, status)) return;
   info_reuse(t.unit, t.table, type, size, status, reserve != 0);
   jferme(status);
 }
 
 void jvide(const int& tool, int& status) {
   ToolState& t = tools();
-  int st = 0;
-  if (!jopen(tool, st)) {
-    status = st;
-    return;
-  }
+  if (!jopen_keeping(tool, status)) return;
   t.written = true;
   info_clear(t.unit, status);
   jferme(status);

@@ -9,17 +9,12 @@
 #include "platform/status.h"
 #include "platform/variant.h"
 #include "support/environ.h"
+#include "support/name_table_test.h"
 #include "testing/expect_in_child.h"
 #include "testing/job_dir.h"
 
 namespace kvl::support {
 namespace {
-
-// The name as path normalisation writes it: every '/' a backslash.
-std::string normalised(std::string s) {
-  std::replace(s.begin(), s.end(), '/', '\\');
-  return s;
-}
 
 TEST(ZoneFileKinds, PatternsAndExtensions) {
   struct Case {
@@ -51,7 +46,7 @@ TEST(ZoneFileKinds, ContchainHasNoHolderKind) {
 
 TEST(ZoneFileName, PutsTheNameInThePatternAndExpands) {
   testing::JobDir dir;
-  const std::string zone = normalised(dir.zone());
+  const std::string zone = backslashed(dir.zone());
   testing::expect_in_child(dir, [&] {
     char buf[128];
     EXPECT_EQ(zone_file_name(buf, kKindToolpath, "outil5", sizeof buf), 0);
@@ -107,7 +102,7 @@ TEST(ZoneFileKinds, FileNamesDatabaseOverridesPatterns) {
             "VIEW =\n"
             "[other]\n"
             "HOLDER = elsewhere/*.h\n");
-  const std::string zone = normalised(dir.zone());
+  const std::string zone = backslashed(dir.zone());
   testing::expect_in_child(dir, [&] {
     ASSERT_EQ(load_file_names("kinds.cfg", dir.path("names").c_str()), 0);
     EXPECT_STREQ(zone_file_kind(kKindToolpath), "$KVLZONE/results/*.out");

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "machining/geometry.h"
-#include "machining/inside.h"
-#include "machining/test_points.h"
-#include "machining/thinning.h"
+#include "machining/geometry/geometry.h"
+#include "machining/geometry/inside.h"
+#include "machining/geometry/test_points.h"
+#include "machining/geometry/thinning.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-# One library per folder: every .cpp of the folder that is not a test.
-# Tests of the folder (*_test.cpp) form one GoogleTest binary.
+# One library per top folder: every .cpp of the folder and its subsystem
+# folders that is not a test. Tests of the tree (*_test.cpp) form one
+# GoogleTest binary.
 function(kvl_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -20,7 +21,7 @@ function(kvl_tests name)
   if(NOT KVL_TESTS)
     return()
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT srcs)
     return()
   endif()

@@ -10,10 +10,10 @@
 
 #include "fuzz/scratch_file.h"
 #include "platform/files.h"
-#include "support/fbformat.h"
-#include "support/fbio.h"
-#include "support/fbseq.h"
-#include "support/fbunit.h"
+#include "support/fb/fbformat.h"
+#include "support/fb/fbio.h"
+#include "support/fb/fbseq.h"
+#include "support/fb/fbunit.h"
 
 namespace {
 

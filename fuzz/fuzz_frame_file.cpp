@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/scratch_file.h"
-#include "support/handlers.h"
-#include "support/reperes.h"
+#include "support/core/handlers.h"
+#include "support/frames/reperes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kvl;

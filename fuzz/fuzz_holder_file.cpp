@@ -7,7 +7,7 @@
 
 #include "fuzz/scratch_file.h"
 #include "platform/heap.h"
-#include "support/holder.h"
+#include "support/frames/holder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kvl;

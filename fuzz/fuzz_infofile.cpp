@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "support/zone.h"
+#include "support/info/zone.h"
 
 namespace {
 

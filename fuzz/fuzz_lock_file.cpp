@@ -9,7 +9,7 @@
 #include "fuzz/scratch_file.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "support/lock.h"
+#include "support/streams/lock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const kvl::fuzz::ScratchFile scratch("lock");

@@ -10,7 +10,7 @@
 
 #include "fuzz/scratch_file.h"
 #include "platform/files.h"
-#include "support/lstream.h"
+#include "support/streams/lstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const kvl::fuzz::ScratchFile scratch("lstream");

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "support/handlers.h"
-#include "support/messages.h"
+#include "support/core/handlers.h"
+#include "support/environment/messages.h"
 
 namespace {
 

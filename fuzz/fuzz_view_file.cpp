@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/scratch_file.h"
-#include "support/viewfile.h"
+#include "support/frames/viewfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kvl;

@@ -1,6 +1,6 @@
 #include "testing/capture.h"
 
-#include "support/handlers.h"
+#include "support/core/handlers.h"
 
 namespace kvl::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "support/handlers.h"
+#include "support/core/handlers.h"
 
 namespace kvl::testing {
 

@@ -23,7 +23,7 @@ constexpr int kRecordLength = 128;     // lifitxt cuts each record to this
 constexpr int kLabelLineRead = 200;    // label lines are read this long
 constexpr int kNumberField = 10;       // the line number of the no-text message
 constexpr int kNoTextField = 30;
-constexpr int kRead = 1;
+constexpr int kLineRead = 1;         // line-stream mode: an existing file, read
 constexpr const char* kRoutine = "chtext (chtexg)";
 
 const platform::Format kLabelFormat("(A70,I2)");
@@ -85,7 +85,8 @@ int find_or_load(std::string_view name, bool& open_failed) {
   f.name = std::string(name);
   f.first = s.used;
   int status = 0;
-  lifitxt(platform::ftext(name), &s.texts[s.used][0], kCatalogueTextLength, kCatalogueTexts - s.used, f.count, status);
+  char* room = &s.texts[0][0] + static_cast<std::ptrdiff_t>(s.used) * kCatalogueTextLength;
+  lifitxt(platform::ftext(name), room, kCatalogueTextLength, kCatalogueTexts - s.used, f.count, status);
   if (status == -1) {
     fatal_text(kRoutine, "Internal array " + quoted("texte") + " too small (" + std::to_string(kCatalogueTexts) +
                              ") to load file " + quoted(name) + ".");
@@ -102,7 +103,7 @@ void load_labels(CatalogueName& c, LabelTable& table) {
   const std::string name(expanded_name(c).trimmed());
   int slot = -1;
   int st = 0;
-  support::c2fopen(slot, name.c_str(), kRead, st);
+  support::c2fopen(slot, name.c_str(), kLineRead, st);
   if (st != platform::kOk) return;
   char line[kLabelLineRead];
   while (table.count < kLabelLines) {
@@ -158,7 +159,7 @@ void lifitxt(CFText name, char* lines, const int& element_length, const int& cap
   if (expand_file_name(name, FText(expanded)) != platform::kOk) return;
   const int unit = iulibre();
   int error = 0;
-  opensq(unit, CFText(expanded), kRead, error);
+  opensq(unit, CFText(expanded), kModeRead, error);
   if (error != 0) {
     status = error;
     return;

@@ -34,26 +34,26 @@ struct LoadedFile {
   int count = 0;
 };
 
+// A catalogue name, expanded through the file-name search on first use.
+struct CatalogueName {
+  const char* unexpanded;
+  bool expanded = false;
+  char name[kNameWork] = {};
+};
+
 struct ChtextState {
   char texts[kCatalogueTexts][kCatalogueTextLength];
   LoadedFile files[kCatalogueFiles];
   int file_count = 0;
   int used = 0;  // texts taken
+  CatalogueName textg{"?TXT/textg.$KVLLANG"};
+  CatalogueName texte{"?TXT/texte.$KVLLANG"};
 };
 
 ChtextState& chtext_state() {
   static ChtextState& s = *new ChtextState;  // never destroyed
   return s;
 }
-
-// A catalogue name, expanded through the file-name search on first use.
-struct CatalogueName {
-  const char* unexpanded;
-  bool expanded = false;
-  char name[kNameWork];
-};
-CatalogueName g_textg{"?TXT/textg.$KVLLANG", false, {}};
-CatalogueName g_texte{"?TXT/texte.$KVLLANG", false, {}};
 
 CFText expanded_name(CatalogueName& c) {
   if (!c.expanded) {
@@ -146,11 +146,11 @@ void chtext(CFText name, const int& n, FText text, int& length) {
   give(message, text, length);
 }
 
-void txtg(const int& n, FText text, int& length) { chtext(expanded_name(g_textg), n, text, length); }
-void txte(const int& n, FText text, int& length) { chtext(expanded_name(g_texte), n, text, length); }
+void txtg(const int& n, FText text, int& length) { chtext(expanded_name(chtext_state().textg), n, text, length); }
+void txte(const int& n, FText text, int& length) { chtext(expanded_name(chtext_state().texte), n, text, length); }
 
-void litexte() { load_labels(g_texte, tbtext.texte); }
-void litextg() { load_labels(g_textg, tbtext.textg); }
+void litexte() { load_labels(chtext_state().texte, tbtext.texte); }
+void litextg() { load_labels(chtext_state().textg, tbtext.textg); }
 
 void lifitxt(CFText name, char* lines, const int& element_length, const int& capacity, int& count, int& status) {
   count = 0;

@@ -168,22 +168,24 @@ bool plain_name(std::string_view s) {
   return s.find_first_of("/\\$?:") == std::string_view::npos;
 }
 
-std::optional<std::string> read_zone_number(const std::string& path) {
+// Reads the zone number file. On failure: nullopt, and the fatal text in
+// `failure` for the caller to report.
+std::optional<std::string> read_zone_number(const std::string& path, std::string& failure) {
   const char* cannot_open = older_library() ? "Error reading '%s' file\n" : "Error opening file '%s' for read access\n";
   const char* no_line = older_library() ? "Error reading '%s' file\n" : "Error reading file '%s'\n";
   platform::Stream in;
   if (!in.open(path, platform::OpenMode::read)) {
-    fatal(cannot_open, path);
+    failure = printf_text(cannot_open, path);
     return std::nullopt;
   }
   const std::optional<std::string> line = first_line(in);
   in.close();
   if (!line) {
-    fatal(no_line, path);
+    failure = printf_text(no_line, path);
     return std::nullopt;
   }
   if (!plain_name(*line)) {
-    fatal("Invalid work zone number in '%s': it must be a plain name\n", path);
+    failure = printf_text("Invalid work zone number in '%s': it must be a plain name\n", path);
     return std::nullopt;
   }
   return line;
@@ -216,7 +218,43 @@ std::optional<std::string> counter_path() {
   return std::nullopt;
 }
 
+// The existence test of the zone number file, on its path as expanded once:
+// expanding it again would take an escaped '$' of the path for a reference.
+bool zone_file_exists(const std::string& zone_file) { return file_exists(zone_file.c_str()) != 0; }
+
+// Under the counter's lock: the zone's number (read when another program
+// numbered the zone meanwhile, else the counter's next one). On failure:
+// nullopt and the fatal text in `failure`.
+std::optional<std::string> number_zone(const std::string& counter, const std::string& zone_file,
+                                       std::string& failure) {
+  if (zone_file_exists(zone_file)) return read_zone_number(zone_file, failure);
+
+  platform::Stream io;
+  std::optional<std::string> line;
+  if (io.open(counter, platform::OpenMode::read_write)) line = first_line(io);
+  if (!line) {
+    io.close();
+    failure = printf_text("Error reading '%s' file\n", counter);
+    return std::nullopt;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x\n", static_cast<unsigned>(read_hex(*line) + 1u));
+  const bool written = io.seek(0) && io.write_all(text, 9);
+  if (!(io.close() && written)) {
+    failure = printf_text("Error writing '%s' file\n", counter);
+    return std::nullopt;
+  }
+  platform::Stream out;
+  if (!out.open(zone_file, platform::OpenMode::write_truncate) || !out.write_all(text, 9) || !out.close()) {
+    failure = printf_text("Error creating '%s' file\n", zone_file);
+    return std::nullopt;
+  }
+  return std::string(text, 8);
+}
+
 // Gives the zone a new number from the counter file, under its lock file.
+// The lock is released before any fatal report, so that no stop leaves it
+// behind for the next program to wait on.
 std::optional<std::string> new_zone_number(const std::string& zone_file) {
   const std::optional<std::string> counter = counter_path();
   if (!counter) return std::nullopt;
@@ -224,40 +262,12 @@ std::optional<std::string> new_zone_number(const std::string& zone_file) {
   const std::string lock = (cut == std::string::npos ? std::string() : counter->substr(0, cut + 1)) + "workzone.lck";
   int lock_status = 0;
   lock_take(lock.c_str(), lock_status);
-  struct Release {
-    const std::string& name;
-    ~Release() {
-      int result = 0;
-      lock_release(name.c_str(), result);
-    }
-  } release{lock};
-
-  // Another program of the same zone may have numbered it meanwhile.
-  int exists = 0;
-  fexiste(platform::ftext(zone_file), exists);
-  if (exists == 0) return read_zone_number(zone_file);
-
-  platform::Stream io;
-  std::optional<std::string> line;
-  if (io.open(*counter, platform::OpenMode::read_write)) line = first_line(io);
-  if (!line) {
-    io.close();
-    fatal("Error reading '%s' file\n", *counter);
-    return std::nullopt;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x\n", static_cast<unsigned>(read_hex(*line) + 1u));
-  const bool written = io.seek(0) && io.write_all(text, 9);
-  if (!(io.close() && written)) {
-    fatal("Error writing '%s' file\n", *counter);
-    return std::nullopt;
-  }
-  platform::Stream out;
-  if (!out.open(zone_file, platform::OpenMode::write_truncate) || !out.write_all(text, 9) || !out.close()) {
-    fatal("Error creating '%s' file\n", zone_file);
-    return std::nullopt;
-  }
-  return std::string(text, 8);
+  std::string failure;
+  const std::optional<std::string> zone = number_zone(*counter, zone_file, failure);
+  int released = 0;
+  lock_release(lock.c_str(), released);
+  if (!zone) fatal_handler(failure.c_str());
+  return zone;
 }
 
 bool ensure_directory(const char* dir) {
@@ -290,9 +300,14 @@ const char* tmp_rule() {
     fatal("Work zone number file name too long: '%s'\n", zone_file);
     return nullptr;
   }
-  int exists = 0;
-  fexiste(platform::ftext(zone_file), exists);
-  const std::optional<std::string> zone = exists == 0 ? read_zone_number(zone_file) : new_zone_number(zone_file);
+  std::optional<std::string> zone;
+  if (zone_file_exists(zone_file)) {
+    std::string failure;
+    zone = read_zone_number(zone_file, failure);
+    if (!zone) fatal_handler(failure.c_str());
+  } else {
+    zone = new_zone_number(zone_file);
+  }
   if (!zone) return nullptr;
 
   const std::string formed = "$KVLTMP/" + *zone;

@@ -1,7 +1,5 @@
 #include "support/environment/environ.h"
 
-#include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,6 +16,7 @@
 #include "support/environment/dirfuns.h"
 #include "support/environment/expand.h"
 #include "support/environment/fsearch.h"
+#include "support/environment/workzone.h"
 #include "support/core/handlers.h"
 #include "support/streams/lock.h"
 
@@ -28,7 +27,6 @@ namespace {
 constexpr int kListRoom = 384;       // expanded lists and file names
 constexpr int kTmpRoom = 384;        // the TMP cache (383 and the NUL)
 constexpr std::size_t kZonePathMax = 127;  // the existence test works below 128
-constexpr std::size_t kZoneLineMax = 79;   // first line of a work-zone file
 
 // A value handed out: the copy its pointer refers to and where it came from.
 struct Handed {
@@ -47,8 +45,6 @@ struct EnvironmentState {
   std::map<std::string, Handed> handed;  // by "v:" or "p:" and the name
 };
 EnvironmentState g;
-
-bool older_library() { return platform::variant() != platform::Variant::standard; }
 
 std::string printf_text(const char* format, const std::string& arg) {
   // Fatal texts hold at most one %s; format them with the argument as data.
@@ -146,66 +142,6 @@ MessageDb* load_from_list(MessageDb* db, const char* dirs, const char* file) {
 
 // ---- The work zone.
 
-// Reads the first line (at most 79 characters) without trailing blanks and
-// control characters; nullopt when there is none.
-std::optional<std::string> first_line(platform::Stream& in) {
-  std::string line;
-  int c = 0;
-  while (line.size() < kZoneLineMax && (c = in.get()) >= 0) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  if (line.empty()) return std::nullopt;
-  const std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
-  line.resize(static_cast<std::size_t>(platform::trimmed_length(line.data(), static_cast<int>(line.size()))));
-  return line;
-}
-
-// A zone number becomes a directory name under $KVLTMP: only a plain name.
-bool plain_name(std::string_view s) {
-  if (s.empty() || s == "." || s == "..") return false;
-  return s.find_first_of("/\\$?:") == std::string_view::npos;
-}
-
-// Reads the zone number file. On failure: nullopt, and the fatal text in
-// `failure` for the caller to report.
-std::optional<std::string> read_zone_number(const std::string& path, std::string& failure) {
-  const char* cannot_open = older_library() ? "Error reading '%s' file\n" : "Error opening file '%s' for read access\n";
-  const char* no_line = older_library() ? "Error reading '%s' file\n" : "Error reading file '%s'\n";
-  platform::Stream in;
-  if (!in.open(path, platform::OpenMode::read)) {
-    failure = printf_text(cannot_open, path);
-    return std::nullopt;
-  }
-  const std::optional<std::string> line = first_line(in);
-  in.close();
-  if (!line) {
-    failure = printf_text(no_line, path);
-    return std::nullopt;
-  }
-  if (!plain_name(*line)) {
-    failure = printf_text("Invalid work zone number in '%s': it must be a plain name\n", path);
-    return std::nullopt;
-  }
-  return line;
-}
-
-std::uint32_t read_hex(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && i + 2 < s.size() &&
-      std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-    i += 2;
-  std::uint64_t v = 0;
-  for (; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-    v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-    if (v > 0xffffffffu) v = 0xffffffffu;  // too many digits: the largest number
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
 // The counter file: $KVLCONF/workzone.num, else the installation's own.
 std::optional<std::string> counter_path() {
   std::string path;
@@ -216,40 +152,6 @@ std::optional<std::string> counter_path() {
   if (st == 0) return path;
   fatal("KVLHOME is not defined\n");
   return std::nullopt;
-}
-
-// The existence test of the zone number file, on its path as expanded once:
-// expanding it again would take an escaped '$' of the path for a reference.
-bool zone_file_exists(const std::string& zone_file) { return file_exists(zone_file.c_str()) != 0; }
-
-// Under the counter's lock: the zone's number (read when another program
-// numbered the zone meanwhile, else the counter's next one). On failure:
-// nullopt and the fatal text in `failure`.
-std::optional<std::string> number_zone(const std::string& counter, const std::string& zone_file,
-                                       std::string& failure) {
-  if (zone_file_exists(zone_file)) return read_zone_number(zone_file, failure);
-
-  platform::Stream io;
-  std::optional<std::string> line;
-  if (io.open(counter, platform::OpenMode::read_write)) line = first_line(io);
-  if (!line) {
-    io.close();
-    failure = printf_text("Error reading '%s' file\n", counter);
-    return std::nullopt;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x\n", static_cast<unsigned>(read_hex(*line) + 1u));
-  const bool written = io.seek(0) && io.write_all(text, 9);
-  if (!(io.close() && written)) {
-    failure = printf_text("Error writing '%s' file\n", counter);
-    return std::nullopt;
-  }
-  platform::Stream out;
-  if (!out.open(zone_file, platform::OpenMode::write_truncate) || !out.write_all(text, 9) || !out.close()) {
-    failure = printf_text("Error creating '%s' file\n", zone_file);
-    return std::nullopt;
-  }
-  return std::string(text, 8);
 }
 
 // Gives the zone a new number from the counter file, under its lock file.

@@ -26,7 +26,7 @@ void write_line(bool to_stdout, const char* text) {
   const std::string_view body = text == nullptr ? std::string_view{} : std::string_view(text);
   char line[kLineRoom];
   if (body.size() < sizeof line) {
-    std::memcpy(line, body.data(), body.size());
+    if (!body.empty()) std::memcpy(line, body.data(), body.size());
     line[body.size()] = '\n';
     write(std::string_view(line, body.size() + 1));
   } else {

@@ -1,7 +1,6 @@
 #include "support/environment/dirfuns.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "platform/variant.h"
 #include "testing/capture.h"
+#include "testing/child.h"
 #include "testing/name_table_test.h"
 #include "testing/job_dir.h"
 
@@ -226,27 +226,9 @@ TEST_F(DirFiles, ConcurrentCreationOfOnePathSucceedsEverywhere) {
   int failed = 0;
   for (int round = 0; round < kRounds; ++round) {
     const std::string path = dir() + "\\r" + std::to_string(round) + "\\a\\b\\c\\d\\e";
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> kids;
-    for (int i = 0; i < kProcesses; ++i) {
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(gate[1]);
-        char c;
-        (void)!read(gate[0], &c, 1);  // all start when the gate closes
-        _exit(make_path(path.c_str()) == 0 && dir_exists(path.c_str()) == 1 ? 0 : 1);
-      }
-      kids.push_back(pid);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (const pid_t pid : kids) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
-    }
+    failed += testing::run_side_by_side(kProcesses, [&](int) {
+      return make_path(path.c_str()) == 0 && dir_exists(path.c_str()) == 1;
+    });
   }
   EXPECT_EQ(failed, 0) << "of " << kProcesses * kRounds << " creations";
 }

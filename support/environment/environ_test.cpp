@@ -1,7 +1,6 @@
 #include "support/environment/environ.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -190,21 +189,14 @@ TEST_F(Environment, ConcurrentNewZonesGetDistinctNumbers) {
   for (int i = 0; i < kZones; ++i) job_.mkdir("zone" + std::to_string(i));
   const std::string root = job_.root();
   const testing::ChildResult r = run([&] {
-    std::vector<pid_t> kids;
-    for (int i = 0; i < kZones; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        setenv("KVLZONE", (root + "/zone" + std::to_string(i)).c_str(), 1);
-        _exit(getvar("TMP") != nullptr ? 0 : 1);
-      }
-      kids.push_back(pid);
-    }
-    for (pid_t pid : kids) {
-      int st = 0;
-      waitpid(pid, &st, 0);
-    }
+    const int failed = testing::run_side_by_side(kZones, [&](int i) {
+      setenv("KVLZONE", (root + "/zone" + std::to_string(i)).c_str(), 1);
+      return getvar("TMP") != nullptr;
+    });
+    platform::console_out("failed " + std::to_string(failed) + "\n");
   });
   EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "failed 0\n") << r.err;
   std::set<std::string> numbers;
   for (int i = 0; i < kZones; ++i) numbers.insert(job_.read("zone" + std::to_string(i) + "/workzone.num"));
   EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kZones));
@@ -222,27 +214,10 @@ TEST_F(Environment, SideBySideStartsInOneZoneAllGetTmp) {
     int failed = 0;
     for (int round = 0; round < kRounds; ++round) {
       const std::string base = root + "/t" + std::to_string(round) + "/a/b";
-      int gate[2];
-      if (pipe(gate) != 0) return;
-      std::vector<pid_t> kids;
-      for (int i = 0; i < kPrograms; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-          close(gate[1]);
-          char c;
-          (void)!read(gate[0], &c, 1);
-          setenv("KVLTMP", base.c_str(), 1);
-          _exit(getvar("TMP") != nullptr ? 0 : 1);
-        }
-        kids.push_back(pid);
-      }
-      close(gate[0]);
-      close(gate[1]);
-      for (const pid_t pid : kids) {
-        int st = 0;
-        waitpid(pid, &st, 0);
-        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) ++failed;
-      }
+      failed += testing::run_side_by_side(kPrograms, [&](int) {
+        setenv("KVLTMP", base.c_str(), 1);
+        return getvar("TMP") != nullptr;
+      });
     }
     platform::console_out("failed " + std::to_string(failed) + "\n");
   });

@@ -470,8 +470,9 @@ TEST_F(ZoneTest, MemoryCopyAfterEmptyingAppendsTheLiveEntries) {
 namespace kvl::support {
 namespace {
 
-// A record count far beyond what the file holds (a corrupt header) ends the
-// in-memory load with a read error; it must not size anything by the count.
+// A record count far beyond what the file holds (a corrupt header) is
+// counted anew at the open: the in-memory load holds the one record and
+// sizes nothing by the stored count.
 TEST_F(ZoneTest, MemoryLoadIgnoresACorruptRecordCount) {
   int n = 0;
   zputec(n, 3.0f);
@@ -481,8 +482,14 @@ TEST_F(ZoneTest, MemoryLoadIgnoresACorruptRecordCount) {
   job.write("zone/zone.inf", bytes);
   int st = 0;
   zmemouvre(st);
-  EXPECT_NE(st, 0);
+  EXPECT_EQ(st, 0);
+  {
+    kvl::testing::ConsoleCapture cap;
+    zdump();
+    EXPECT_EQ(cap.out_text, "\nzone.inf : 1 records\n\n[  1] 'EC' : 3.0000\n");
+  }
   zmemferme(st);
+  EXPECT_EQ(st, 0);
 }
 
 }  // namespace

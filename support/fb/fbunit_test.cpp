@@ -332,10 +332,10 @@ std::vector<std::int32_t> iota_ints(int n) {
   return v;
 }
 
-TEST_F(FbUnitTest, HeaderWordsAreWrittenAfterTheRecordsTheyCount) {
-  // word 8 and the count go out together, last: a cut anywhere in the
-  // append's writes leaves the count and word 8 of the old file, or word 8
-  // and a partly written count, never an old count with a new word 8.
+TEST_F(FbUnitTest, AppendCutAnywhereLosesNoRecord) {
+  // 255 records: the count's change to 256 spans two bytes. Each budget
+  // cuts the append's writes (record, then header) at another byte; the
+  // next open must find every record the file held before.
   const std::string name = path("c.fb");
   jd.write("c.fb", int_file(255, 160 + 254 * 14, 255));
   const std::string base = jd.read("c.fb");

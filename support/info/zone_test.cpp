@@ -357,6 +357,86 @@ TEST_F(ZoneTest, UpdateFailureNeverTruncatesAnFbFile) {
   }
 }
 
+TEST_F(ZoneTest, CutLastRecordOpensForReadingOnly) {
+  for (int v = 1; v <= 3; ++v) {
+    int n = 0;
+    zputcn(n, v);
+    ASSERT_EQ(n, v);
+  }
+  const std::string good = file();
+  const std::string cut = good.substr(0, good.size() - 2);
+  job.write("zone/zone.inf", cut);
+  // A put would leave a hole where the cut bytes were: refused.
+  int n = 0;
+  zputcn(n, 4);
+  EXPECT_EQ(n, platform::kWrongUse);
+  EXPECT_EQ(file(), cut);
+  int v = 0;
+  n = 1;
+  zgetcn(n, v);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(v, 2);
+  n = 2;
+  zgetcn(n, v);
+  EXPECT_EQ(n, platform::kReadShort);
+  EXPECT_EQ(file(), cut);
+  EXPECT_FALSE(has_lock());
+}
+
+TEST_F(ZoneTest, CorruptHeaderWithTheMagicIsNeverReplaced) {
+  for (int v = 1; v <= 3; ++v) {
+    int n = 0;
+    zputcn(n, v);
+    ASSERT_EQ(n, v);
+  }
+  const std::string good = file();
+  const auto with_word = [&](std::size_t at, std::int32_t value) {
+    std::string b = good;
+    b.replace(at, 4, le32i(value));
+    return b;
+  };
+  // A corrupt count is counted anew from the frames: the records stay and
+  // the next one is appended behind them.
+  job.write("zone/zone.inf", with_word(16, -7));
+  int n = 0;
+  zputcn(n, 4);
+  EXPECT_EQ(n, 4);
+  auto r = records();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].payload, le32i(1));
+  EXPECT_EQ(r[3].payload, le32i(4));
+  // A header the layer cannot read but with the magic: left as it is.
+  std::string bad_kind = good;
+  bad_kind[154] = 7;
+  for (const std::string& bad : {with_word(12, 0), bad_kind}) {
+    job.write("zone/zone.inf", bad);
+    n = 0;
+    zputcn(n, 4);
+    EXPECT_EQ(n, platform::kNotFb);
+    int v = 0;
+    n = 0;
+    zgetcn(n, v);
+    EXPECT_EQ(n, platform::kNotFb);
+    EXPECT_EQ(file(), bad);
+    EXPECT_FALSE(has_lock());
+  }
+}
+
+TEST_F(ZoneTest, GetsKeepAFileWhoseCountMissesItsFirstRecord) {
+  // The first append's header write stopped before the count: the record
+  // is behind a header that counts none. A get does not remove the file.
+  int n = 0;
+  zputcn(n, 5);
+  std::string bytes = file();
+  bytes.replace(16, 4, le32i(0));
+  job.write("zone/zone.inf", bytes);
+  int v = 0;
+  n = 0;
+  zgetcn(n, v);
+  EXPECT_EQ(n, platform::kEndOfFile);
+  EXPECT_EQ(file(), bytes);
+}
+
 TEST_F(ZoneTest, FailingCloseLosesNothing) {
   int n = 0;
   zputcn(n, 11);
@@ -438,6 +518,22 @@ TEST_F(ZoneTest, MemoryCopyWritesBackRewritesAndAppends) {
   zgetec(n, s);
   EXPECT_EQ(n, 3);
   EXPECT_EQ(s, 1.5f);
+}
+
+TEST_F(ZoneTest, DiscardedMemoryCopyRemovesTheFileAndReleasesTheLock) {
+  int n = 0;
+  zputcn(n, 1);
+  int st = 0;
+  zmemouvre(st);
+  ASSERT_EQ(st, 0);
+  EXPECT_TRUE(has_lock());
+  n = 0;
+  zdetruit(n, -1);
+  EXPECT_EQ(n, 0);
+  zmemferme(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(has_file());
+  EXPECT_FALSE(has_lock());
 }
 
 TEST_F(ZoneTest, MemoryCopyAfterEmptyingAppendsTheLiveEntries) {

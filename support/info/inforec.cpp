@@ -106,6 +106,15 @@ int info_search(int unit, const InfoTable& table, int type, int& n) {
   return kEndOfFile;
 }
 
+int info_head(int unit, const InfoTable& table, int type, int k, char& state, int& index) {
+  if (type < 1 || type > table.slot()) return kWrongType;
+  RecordHead head;
+  if (const int st = io_read_head(unit, k, head); st != 0) return st;
+  state = head.status;
+  index = info_type_of_code(table, head.code);
+  return 0;
+}
+
 void info_get(int unit, const InfoTable& table, int type, int& n, InfoItem& item) {
   if (n >= 1) {
     const int st = io_position(unit, n);
@@ -178,14 +187,15 @@ void info_reuse(int unit, const InfoTable& table, int type, int& room, int& n, b
 
 void info_delete(int unit, const InfoTable& table, int type, int& n) {
   if (n > 0) {
-    RecordHead head;
-    const int st = io_read_head(unit, n, head);
+    char state = kInfoLive;
+    int index = 0;
+    const int st = info_head(unit, table, type, n, state, index);
     if (st != 0) {
       n = st;
       return;
     }
-    if (is_free_status(head.status)) return;
-    if (info_type_of_code(table, head.code) != type) {
+    if (is_free_status(state)) return;
+    if (index != type) {
       n = kWrongType;
       return;
     }

@@ -76,6 +76,11 @@ struct InfoItem {
 // becomes its number, or 0 with the status -23 returned when none follows.
 int info_search(int unit, const InfoTable& table, int type, int& n);
 
+// The head of record k read for `type` (1 to the slot): its status byte and
+// the type index of its code. 0, -33 when the type is outside the table's
+// types, or the read's status.
+int info_head(int unit, const InfoTable& table, int type, int k, char& state, int& index);
+
 // Typed get: the next live record of `type` after n into `item`.
 void info_get(int unit, const InfoTable& table, int type, int& n, InfoItem& item);
 

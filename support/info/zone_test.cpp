@@ -42,6 +42,19 @@ class ZoneTest : public ::testing::Test {
   }
   bool has_file() const { return job.exists("zone/zone.inf"); }
   bool has_lock() const { return job.exists("zone/zone.lck"); }
+  // Appends CN records holding 1 to `count`.
+  void put_counts(int count) {
+    for (int v = 1; v <= count; ++v) {
+      int n = 0;
+      zputcn(n, v);
+      ASSERT_EQ(n, v);
+    }
+  }
+  // The file holds `bytes` and no lock stays behind.
+  void expect_left_as(const std::string& bytes) const {
+    EXPECT_EQ(file(), bytes);
+    EXPECT_FALSE(has_lock());
+  }
   void put_text(int key, const std::string& text, int n = 0) {
     zecritc(n, key, text.c_str());
     ASSERT_GT(n, 0) << text;
@@ -358,11 +371,7 @@ TEST_F(ZoneTest, UpdateFailureNeverTruncatesAnFbFile) {
 }
 
 TEST_F(ZoneTest, CutLastRecordOpensForReadingOnly) {
-  for (int v = 1; v <= 3; ++v) {
-    int n = 0;
-    zputcn(n, v);
-    ASSERT_EQ(n, v);
-  }
+  put_counts(3);
   const std::string good = file();
   const std::string cut = good.substr(0, good.size() - 2);
   job.write("zone/zone.inf", cut);
@@ -379,16 +388,11 @@ TEST_F(ZoneTest, CutLastRecordOpensForReadingOnly) {
   n = 2;
   zgetcn(n, v);
   EXPECT_EQ(n, platform::kReadShort);
-  EXPECT_EQ(file(), cut);
-  EXPECT_FALSE(has_lock());
+  expect_left_as(cut);
 }
 
 TEST_F(ZoneTest, CorruptHeaderWithTheMagicIsNeverReplaced) {
-  for (int v = 1; v <= 3; ++v) {
-    int n = 0;
-    zputcn(n, v);
-    ASSERT_EQ(n, v);
-  }
+  put_counts(3);
   const std::string good = file();
   const auto with_word = [&](std::size_t at, std::int32_t value) {
     std::string b = good;
@@ -417,8 +421,7 @@ TEST_F(ZoneTest, CorruptHeaderWithTheMagicIsNeverReplaced) {
     n = 0;
     zgetcn(n, v);
     EXPECT_EQ(n, platform::kNotFb);
-    EXPECT_EQ(file(), bad);
-    EXPECT_FALSE(has_lock());
+    expect_left_as(bad);
   }
 }
 

@@ -257,6 +257,7 @@ int walk_frames(FbUnit& u, std::int64_t size, std::int64_t limit, FrameWalk& w) 
       break;
     }
   }
+  if (w.end > size) w.whole = false;  // a first record placed past the end
   return 0;
 }
 

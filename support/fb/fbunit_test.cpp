@@ -403,6 +403,12 @@ TEST_F(FbUnitTest, CutLastRecordIsNeverWrittenOver) {
       {"frame cut", whole.substr(0, whole.size() - 12)},
       {"frame cut, count 0", int_file(3, 160 + 2 * 14, 0).substr(0, whole.size() - 12)},
   };
+  // An empty file whose first record would lie past its end.
+  FbBytes far_first;
+  far_first.header(1, 400, 400, 0);
+  jd.write("t.fb", far_first.str());
+  int far_unit = 0;
+  EXPECT_EQ(open_seq(far_unit, path("t.fb"), 3), platform::kReadShort);
   for (const Case& c : cases) {
     jd.write("t.fb", c.bytes);
     int unit = 0;

@@ -72,8 +72,12 @@ void sort_crossings(std::vector<Crossing>& c) {
   });
 }
 
+struct Box {
+  float min_x, min_y, max_x, max_y;
+};
+
 // The margin-mode move of a line near the far edge of the grown box.
-Line place_line(const SweepProfiles& p, const SweepParams& s, float h) {
+Line place_line(const Box& p, const SweepParams& s, float h) {
   Line line{h, s.step};
   if (!s.margin_mode) return line;
   float moved;
@@ -191,14 +195,16 @@ ProfileRead read_profiles(int unit, SweepProfiles& p) {
 float sweep_profiles(const SweepProfiles& p, SweepParams& s, const WorkFile& out) {
   const ChordWriter writer(p, s.family, out);
   const float step = s.step;
+  Box b{p.min_x, p.min_y, p.max_x, p.max_y};
+  if (s.margin_mode) b = {b.min_x - s.margin, b.min_y - s.margin, b.max_x + s.margin, b.max_y + s.margin};
   float h;
   float lines;
   if (s.family == 1) {
-    h = p.min_x + s.offset;
-    lines = (p.max_x - (p.min_x + s.offset) + step) / step;
+    h = b.min_x + s.offset;
+    lines = (b.max_x - (b.min_x + s.offset) + step) / step;
   } else {
-    h = p.max_y - s.offset;
-    lines = (p.max_y - s.offset - p.min_y + step) / step;
+    h = b.max_y - s.offset;
+    lines = (b.max_y - s.offset - b.min_y + step) / step;
   }
   const int count = platform::saturating_int(lines);
   float longest = 0;
@@ -210,7 +216,7 @@ float sweep_profiles(const SweepProfiles& p, SweepParams& s, const WorkFile& out
       if (next == h) break;  // the step no longer moves the line
       h = next;
     }
-    const Line line = place_line(p, s, h);
+    const Line line = place_line(b, s, h);
     float probe = line.pos;
     find_crossings(p, s.family, probe, cross);
     for (int shift = 0; cross.size() % 2 != 0 && shift < kMaxOddShifts; ++shift) {
@@ -289,11 +295,6 @@ void intbal(int& flag, const float& margin, const int& family, const int& pass_m
     delete_work_file(in);
     return;
   }
-  if (s.margin_mode) {
-    p.min_x -= s.margin, p.min_y -= s.margin;
-    p.max_x += s.margin, p.max_y += s.margin;
-  }
-
   WorkFile out = create_work_file(kChordFile);
   const float longest = sweep_profiles(p, s, out);
   direction = s.direction;

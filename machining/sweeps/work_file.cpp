@@ -2,12 +2,11 @@
 
 #include <string>
 
+#include "machining/trace/fileunits.h"
 #include "platform/status.h"
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "platform/units.h"
-#include "support/environment/fsearch.h"
-#include "support/fb/fbname.h"
 
 namespace kvl::machining {
 
@@ -15,39 +14,26 @@ using namespace platform;
 
 namespace {
 
-constexpr int kNameLength = 200;
+constexpr int kRead = 1;    // opennf: an existing file from its start
+constexpr int kCreate = 2;  // opennf: deleted and created anew
 
 std::string tmp_name(std::string_view name) { return "$TMP/" + std::string(name); }
-
-// The expanded name; empty when the name does not expand to an existing
-// file (`must_exist`) or cannot be expanded at all.
-std::string expanded(std::string_view name, bool must_exist) {
-  char buf[kNameLength];
-  int st = 0;
-  support::fornom(ftext(tmp_name(name)), FText(buf), st);
-  if (st != 0 && (must_exist || st != kCannotOpen)) return {};
-  return std::string(FText(buf).trimmed());
-}
 
 }  // namespace
 
 WorkFile open_work_file(std::string_view name) {
-  const std::string path = expanded(name, true);
-  const int unit = free_unit();
-  if (path.empty() || unit < 0) return {-1, name};
-  const OpenOptions old{FileStatus::old_file, FilePosition::rewind, RecordForm::unformatted};
-  if (unit_open(unit, path, old) != kOk) return {-1, name};
-  return {unit, name};
+  const int unit = iulibre();
+  if (unit < 0) sweep_stop(std::string(name) + ": no free unit");
+  int st = 0;
+  opennf(unit, ftext(tmp_name(name)), kRead, st);
+  return {st == kOk ? unit : -1, name};
 }
 
 WorkFile create_work_file(std::string_view name) {
+  const int unit = iulibre();
   int st = 0;
-  support::kfbdel(ftext(tmp_name(name)), st);
-  const std::string path = expanded(name, false);
-  const int unit = free_unit();
-  const OpenOptions fresh{FileStatus::new_file, FilePosition::rewind, RecordForm::unformatted};
-  if (path.empty() || unit < 0 || unit_open(unit, path, fresh) != kOk)
-    sweep_stop(std::string(name) + ": cannot be created");
+  if (unit >= 0) opennf(unit, ftext(tmp_name(name)), kCreate, st);
+  if (unit < 0 || st != kOk) sweep_stop(std::string(name) + ": cannot be created");
   return {unit, name};
 }
 

@@ -136,11 +136,14 @@ void raccprof(const int& n, const float* x, const float* y, const float& x1, con
       put("raccprof", count, cap, xo, yo, e, c);
     }
   };
+  // Probes beyond the chord's ends tell nothing about it: without that, a
+  // chord blocked from its start would give a run of zero length there.
   bool open = false;
   float start = 0, end = 0;
   for (int j = 0; j < ncuts; ++j) {
     if (j + 1 < ncuts && cuts[j + 1] - cuts[j] < kCutMerge) continue;
     for (const float probe : {cuts[j] - kProbe, cuts[j] + kProbe}) {
+      if (probe < lo || probe > hi) continue;
       if (free_at(probe)) {
         if (!open) open = true, start = cuts[j];
         end = cuts[j];

@@ -39,7 +39,9 @@ EnvList ProgramJob::program_env() const {
   e.emplace_back("KVLTMPDIR", path("tmp/run"));
   e.emplace_back("TXTPATH", path("home/txt"));
   e.emplace_back("CFGPATH", path("conf/cfg"));
+  e.emplace_back("ENVPATH", path("conf"));
   e.emplace_back("KVLLANG", "en");
+  e.emplace_back("KVLUNITS", "mm");
   e.emplace_back("TZ", "UTC");
   return e;
 }
@@ -47,7 +49,7 @@ EnvList ProgramJob::program_env() const {
 ChildResult ProgramJob::run(std::string_view program, int timeout_seconds) const {
   ChildOptions options;
   options.env = program_env();
-  options.unset = {"KVLUNITS", "KVLNULL", "KVLDATA"};
+  options.unset = {"KVLNULL", "KVLDATA"};
   options.timeout_seconds = timeout_seconds;
   return run_program({program_path(program)}, options);
 }

@@ -2,7 +2,8 @@
 // $TMP is the tree's tmp/run directory (KVLTMPDIR), the installation home
 // holds an empty config/environ.cfg, the general catalogue is
 // home/txt/textg.en (?TXT, KVLLANG=en) and the option files ?CFG/<name>
-// live in conf/cfg. Files are put and read by their name in $TMP.
+// live in conf/cfg (?ENV names conf, which holds no environ.cfg), the
+// job's unit is millimetres. Files are put and read by their name in $TMP.
 #pragma once
 
 #include <cstdint>

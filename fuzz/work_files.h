@@ -1,10 +1,11 @@
 // Shared by the work-file fuzz targets: a scratch folder that stands for
-// $TMP while the fuzzer runs, and an independent decoder of framed files
-// for checking what a rewriter left.
+// $TMP while the fuzzer runs, and the decoding of framed files for checking
+// what a rewriter left.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "fuzz/scratch_file.h"
 #include "platform/files.h"
+#include "testing/framed_file.h"
 #include "testing/name_table_test.h"
 
 namespace kvl::fuzz {
@@ -56,36 +58,23 @@ class TmpFolder {
   support::NameTable names_;
 };
 
-// The records of a framed file as 32-bit words, or nothing when its framing
-// is not exactly 0x4B, whole records of whole words, 0x82.
-inline std::optional<std::vector<std::vector<std::uint32_t>>> framed_words(std::string_view b) {
-  if (b.size() < 2 || static_cast<unsigned char>(b[0]) != 0x4B || static_cast<unsigned char>(b.back()) != 0x82)
+// The records of a framed file as 32-bit words, or nothing unless the
+// bytes are exactly the framing of whole records of whole words.
+inline std::optional<std::vector<std::vector<std::uint32_t>>> framed_words(std::string_view bytes) {
+  std::vector<std::vector<std::uint32_t>> words;
+  try {
+    words = testing::read_framed_words(bytes);
+  } catch (const std::exception&) {
     return std::nullopt;
-  std::vector<std::vector<std::uint32_t>> out;
-  std::size_t i = 1;
-  const std::size_t end = b.size() - 1;
-  while (i < end) {
-    std::string data;
-    for (;;) {
-      if (i >= end) return std::nullopt;
-      const unsigned mark = static_cast<unsigned char>(b[i]);
-      if (mark > 129) return std::nullopt;
-      const std::size_t len = mark == 129 ? 128 : mark;
-      if (i + len + 1 >= end || static_cast<unsigned char>(b[i + len + 1]) != mark) return std::nullopt;
-      data.append(b.substr(i + 1, len));
-      i += len + 2;
-      if (mark != 129) break;
-    }
-    if (data.size() % 4 != 0) return std::nullopt;
-    std::vector<std::uint32_t> words;
-    for (std::size_t k = 0; k < data.size(); k += 4) {
-      std::uint32_t w = 0;
-      for (int j = 0; j < 4; ++j) w |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[k + j])) << (8 * j);
-      words.push_back(w);
-    }
-    out.push_back(std::move(words));
   }
-  return out;
+  std::vector<testing::Record> records;
+  for (const auto& r : words) {
+    testing::Record rec;
+    for (const std::uint32_t w : r) rec.push_back(static_cast<int>(w));
+    records.push_back(rec);
+  }
+  if (testing::framed_file(records) != bytes) return std::nullopt;
+  return words;
 }
 
 }  // namespace kvl::fuzz

@@ -15,13 +15,6 @@ namespace {
 using testing::framed_file;
 using testing::Record;
 
-// Levels 1 to `count`, level L at Z = -L.
-LevelTable levels_down_to(int count) {
-  LevelTable t;
-  t.count = count;
-  for (int l = 1; l <= count; ++l) t.z[static_cast<std::size_t>(l - 1)] = static_cast<float>(-l);
-  return t;
-}
 
 class Trioptim : public WorkFilesTest {
  protected:

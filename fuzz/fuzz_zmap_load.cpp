@@ -27,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (grid.set_tool(tool) == kvl::zmap::kOk) {
     grid.zmax_tool(grid.xmax(), grid.ymax());
     grid.zmax_tool_corridor(grid.xmin(), grid.ymax(), grid.xmax(), grid.ymin());
+    // Cuts across the window and beyond its corners.
+    const float top = grid.fill_value();
+    grid.tool_segment(grid.xmin() - 20, grid.ymin() - 20, top, grid.xmax() + 20, grid.ymax() + 20, top - 1);
+    grid.tool_start(grid.xmax(), grid.ymin(), top);
+    grid.tool_next(xm, ym, top - 2);
+    grid.tool_next(grid.xmin() - 1000, ym, top - 2);
+    grid.tool_end();
+    grid.tool_point(xm, ym, top);
+    grid.drop_tool(xm, ym);
   }
   return 0;
 }

@@ -6,10 +6,6 @@
 
 namespace kvl::zmap {
 
-float length(const Point& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
-
-float distance(const Point& a, const Point& b) { return length(difference(b, a)); }
-
 void normalise(Point& p) {
   const float norm = length(p);
   if (norm == 0.0f) internal_fault("point", "norm != 0.f");

@@ -3,6 +3,8 @@
 // the same bit for bit in every build.
 #pragma once
 
+#include <cmath>
+
 namespace kvl::zmap {
 
 struct Point {
@@ -18,8 +20,8 @@ inline Point cross(const Point& a, const Point& b) {
 }
 
 // sqrt(x² + y² + z²).
-float length(const Point& p);
-float distance(const Point& a, const Point& b);
+inline float length(const Point& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+inline float distance(const Point& a, const Point& b) { return length(difference(b, a)); }
 // Divides p by its length. A zero vector is an internal fault ("norm != 0.f",
 // source `point`): the process ends.
 void normalise(Point& p);

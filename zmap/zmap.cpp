@@ -16,7 +16,9 @@ namespace kvl::zmap {
 namespace {
 
 constexpr float kMaxCount = 2147483646.0f;     // truncate(q) + 1 fits a 32-bit int
-constexpr std::size_t kTransposeBytes = 1 << 20;  // file bytes converted at a time
+// File bytes converted at a time: at most 1 MB, and at most a quarter of
+// what the cells take, so that save and load add little to the grid.
+constexpr std::size_t kTransposeBytes = 1 << 20;
 
 std::uint64_t next_serial() {
   static std::uint64_t serial = 0;
@@ -72,12 +74,15 @@ struct Pieces {
   int columns, rows;
 };
 Pieces pieces_of(int nx, int ny) {
+  const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  std::size_t budget = cells * 2 < kTransposeBytes ? cells * 2 : kTransposeBytes;
+  if (budget < kGridCellBytes) budget = kGridCellBytes;
   const std::size_t per_column = static_cast<std::size_t>(ny) * kGridCellBytes;
-  if (per_column <= kTransposeBytes) {
-    const std::size_t k = kTransposeBytes / per_column;
+  if (per_column <= budget) {
+    const std::size_t k = budget / per_column;
     return {static_cast<int>(k < static_cast<std::size_t>(nx) ? k : static_cast<std::size_t>(nx)), ny};
   }
-  return {1, static_cast<int>(kTransposeBytes / kGridCellBytes)};
+  return {1, static_cast<int>(budget / kGridCellBytes)};
 }
 
 }  // namespace
@@ -142,6 +147,8 @@ void ZMap::set_window(float x1, float y1, float x2, float y2) {
   _gridWindow.set(_xmin - _step, _ymin - _step, _xmax + _step, _ymax + _step);
   _cut = 0;
   _serial = next_serial();
+  _hasCurrent = false;
+  forget_placements();
 }
 
 int ZMap::create_box(float x1, float y1, float z1, float x2, float y2, float z2, float step,
@@ -328,6 +335,16 @@ int ZMap::set_tool(Tool* tool) {
   if (tool == nullptr) return kBadArgument;
   if (tool->_nFacets == 0) return kNoMesh;
   if (_tool != tool) {
+    try {
+      for (Placement& p : _placed) {
+        p.pts.resize(static_cast<std::size_t>(tool->_nPts));
+        p.moved.resize(static_cast<std::size_t>(tool->_nPts));
+      }
+      _segmentFlags.resize(static_cast<std::size_t>(tool->_nFacets));
+    } catch (const std::bad_alloc&) {
+      unset_tool();
+      return kNoMemory;
+    }
     unset_tool();
     if (tool->_grid != nullptr) tool->_grid->unset_tool();
     _tool = tool;
@@ -336,6 +353,7 @@ int ZMap::set_tool(Tool* tool) {
   if (tool->_preparedFor != _serial) {
     tool->prepare(_step);
     tool->_preparedFor = _serial;
+    forget_placements();
   }
   _reach = tool->_reach + _step;
   _reach2 = _reach * _reach;
@@ -344,9 +362,15 @@ int ZMap::set_tool(Tool* tool) {
 }
 
 void ZMap::unset_tool() {
+  _hasCurrent = false;
+  forget_placements();
   if (_tool == nullptr) return;
   _tool->_grid = nullptr;
   _tool = nullptr;
+}
+
+void ZMap::forget_placements() {
+  for (Placement& p : _placed) p.valid = false;
 }
 
 }  // namespace kvl::zmap

@@ -39,6 +39,7 @@ namespace kvl::zmap {
 
 class Tool;
 struct Facet;
+struct GridView;
 
 inline constexpr float kMinStep = 0.1f;
 inline constexpr float kFixedMargin = 200.0f;  // margin = 2 step + kFixedMargin
@@ -91,7 +92,8 @@ class ZMap {
   // Makes the tool current: prepares it for this grid's step unless it is
   // prepared for this grid already, and sets the reach (tool radius + step)
   // and the tool window (the window widened by the reach). 0; 1 without
-  // cells; 10 no tool; 7 a tool without mesh.
+  // cells; 10 no tool; 7 a tool without mesh; 3 no memory for the cutting
+  // scratch.
   int set_tool(Tool* tool);
   // Leaves the grid without current tool.
   void unset_tool();
@@ -111,6 +113,32 @@ class ZMap {
   // tool form uses h = reach and the tool window.
   float zmax_corridor(float x1, float y1, float x2, float y2, float r) const;
   float zmax_tool_corridor(float x1, float y1, float x2, float y2) const;
+
+  // Cutting along moves (update.cpp). Each lowers the grid by the volume
+  // that the current tool's mesh occupies at a point or sweeps along a
+  // segment, tags the lowered cells with the tool's tag, and returns the cut
+  // flag: 1 when some cell has been lowered since the last polyline start
+  // (or since the cells were made). Without cells or current tool nothing is
+  // cut and the result is 0. The tool's vertical offset is added to every z.
+  //
+  // The tool at (x, y, z), when the tool window contains (x, y).
+  int tool_point(float x, float y, float z);
+  // The tool swept along the segment clipped in 3D to the tool window.
+  int tool_segment(float x1, float y1, float z1, float x2, float y2, float z2);
+  // A polyline of tool positions: start clears the cut flag and cuts at the
+  // point; next sweeps from the previous point (incrementally, deferring the
+  // facets that face the motion); end cuts at the last point. Start, next and
+  // end cut only where the tool window contains the point. A next without a
+  // point before it (no start since the cells or the tool changed) starts
+  // the polyline without clearing the cut flag. The segment entry keeps its
+  // own faces-motion flags, so it may come between start and next.
+  int tool_start(float x, float y, float z);
+  int tool_next(float x, float y, float z);
+  int tool_end();
+  // Drop query (update.cpp): the height at which the current tool, lowered
+  // at (x, y), first touches the grid, plus one step; kNoValue outside the
+  // tool window, without current tool or when no node lies under the tool.
+  float drop_tool(float x, float y);
 
   bool has_cells() const { return _nx > 0; }
   int nx() const { return _nx; }
@@ -151,6 +179,27 @@ class ZMap {
   int window_range(float z);
   int read_cells(class InFile& in);
   float disc(float x, float y, float e, const ClipWindow& window) const;
+  // The tool's vertices placed at a position and snapped off the grid lines,
+  // kept for the two positions used last (consecutive moves share one).
+  struct Placement {
+    Point at;
+    bool valid = false;
+    std::uint64_t used = 0;
+    std::vector<Point> pts;
+    std::vector<std::uint8_t> moved;
+  };
+  GridView view();
+  int placement(const Point& at, int keep);
+  void forget_placements();
+  template <typename Span>
+  void facet_at(const GridView& g, const Facet& f, const Placement& at, Span& op);
+  template <typename Span>
+  void tool_at(const Point& p, Span& op);
+  void sweep(const Point& a, const Point& b, std::uint8_t* flags);
+  void sweep_incremental(const Point& a, const Point& b);
+  template <typename Flag>
+  void silhouette(int ia, int ib, Flag flag, struct CutSpan& op);
+  void cut_at(const Point& p);
   float corridor(float x1, float y1, float x2, float y2, float h, const ClipWindow& window,
                  bool tool_disc) const;
 
@@ -167,6 +216,11 @@ class ZMap {
   std::uint8_t _initialTag = 0;
   int _cut = 0;
   std::uint64_t _serial = 0;
+  Point _current;            // last point of the polyline being cut
+  bool _hasCurrent = false;
+  Placement _placed[2];
+  std::uint64_t _placeUses = 0;
+  std::vector<std::uint8_t> _segmentFlags;  // faces-motion flags of the segment entry
 };
 
 }  // namespace kvl::zmap

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "testing/child.h"
 #include "zmap/point.h"
@@ -110,14 +113,21 @@ TEST(Point, Operations) {
   EXPECT_FLOAT_EQ(u.z, 0.8f);
 }
 
+// The fault ends the process through the normal exit: exit routines (the
+// programs' ordered shutdown) still run.
 TEST(Point, NormalisingAZeroVectorIsAnInternalFault) {
   const auto r = kvl::testing::run_in_child([] {
+    std::atexit([] {
+      std::fputs("exit routine ran", stdout);
+      std::fflush(stdout);
+    });
     Point p;
     normalise(p);
     return 0;
   });
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Fatal error in point : norm != 0.f\nProgram terminated.\n");
+  EXPECT_NE(r.out.find("exit routine ran"), std::string::npos);
 }
 
 }  // namespace

@@ -217,6 +217,20 @@ TEST_F(GridFile, RoundTripGivesTheSameGrid) {
   EXPECT_EQ(h.load(dir.path("grid.bin")), kGridExists);
 }
 
+TEST_F(GridFile, GridsFarFromTheOriginRoundTrip) {
+  for (float origin : {3000.0f, -250000.0f, 1.0e6f}) {
+    ZMap far;
+    ASSERT_EQ(far.create(origin, origin, origin + 100, origin + 50, 2, -1, 0), kOk) << origin;
+    far.raise_segment(origin, origin, 4, origin + 100, origin + 50, 9);
+    ASSERT_EQ(far.save(dir.path("far.bin")), kOk);
+    ZMap back;
+    ASSERT_EQ(back.load(dir.path("far.bin")), kOk) << origin;
+    EXPECT_EQ(back.x0(), far.x0());
+    EXPECT_EQ(back.zmax_corridor(origin, origin, origin + 100, origin + 50, 1),
+              far.zmax_corridor(origin, origin, origin + 100, origin + 50, 1));
+  }
+}
+
 TEST_F(GridFile, LoadTakesFillerBytesAsTheyComeAndLargeGridsWhole) {
   std::string bytes = test::grid_header(fields());
   for (int i = 0; i < 81; ++i) test::put_cell(bytes, static_cast<float>(i), static_cast<std::uint8_t>(i), 'x');

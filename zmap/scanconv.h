@@ -4,9 +4,8 @@
 //
 // Rows and columns: a span from ya to yb visits the rows floor((ya - y0) /
 // step) + 1 .. floor((yb - y0) / step) (the quotients as they round in
-// float), and in each row the columns between
-// the left and right edges by the same rule, so a node is visited when
-// ya < y <= yb and xl < x <= xr. Indices are restricted to the grid: nodes
+// float), and in each row the columns between the left and right edges by
+// the same rule, so a node is visited when ya < y <= yb and xl < x <= xr. Indices are restricted to the grid: nodes
 // outside are skipped, never mapped onto its edge. (For offsets at or above
 // node 0 the floor is the truncation; below it, the floor keeps node 0 from
 // being taken for the node before it.)

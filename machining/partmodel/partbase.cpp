@@ -52,8 +52,8 @@ template <typename Change>
 void change_group(int group, Change change) {
   if (part_writable()) {
     Record r;
-    for (int k = kFirstEntity; k <= gbpiece_cmn.last; ++k) {
-      if (!read_record(k, r) || group_of(r) != group) continue;
+    for (int k = kFirstEntity; k <= gbpiece_cmn.last && read_record(k, r); ++k) {
+      if (group_of(r) != group) continue;
       change(r);
       write_values(gbpiece_cmn.part, k, kPartBaseValues, r);
     }

@@ -115,7 +115,8 @@ void boitdim(const int& mode, float* box) {
   Record r;
   const int last = part_open() ? gbpiece_cmn.last : 0;
   for (int k = kFirstEntity; k <= last; ++k) {
-    if (!entity_record(k, r) || !in_use(r) || nearest(r[7]) == 0 || left_out(r, mode)) continue;
+    if (!entity_record(k, r)) break;
+    if (!in_use(r) || nearest(r[7]) == 0 || left_out(r, mode)) continue;
     float dim[6];
     int status = 0;
     lirdim(k, dim, status);
@@ -137,7 +138,8 @@ void boitsurf(const int& mode, float* box) {
   Record r;
   const int last = part_open() ? gbpiece_cmn.last : 0;
   for (int k = kFirstEntity; k <= last; ++k) {
-    if (!entity_record(k, r) || platform::saturating_int(r[2]) != 1 || left_out(r, mode)) continue;
+    if (!entity_record(k, r)) break;
+    if (platform::saturating_int(r[2]) != 1 || left_out(r, mode)) continue;
     merge_entity(r, merged);
   }
   std::copy(merged, merged + 6, box);
@@ -158,8 +160,8 @@ void bornval7(float& vmin, float& vmax) {
   Record r;
   const int last = part_open() ? gbpiece_cmn.last : 0;
   for (int k = kFirstEntity; k <= last; ++k) {
-    if (!entity_record(k, r) || !in_use(r) || nearest(r[5]) == kLeftOutValue6 || nearest(r[7]) == 0)
-      continue;
+    if (!entity_record(k, r)) break;
+    if (!in_use(r) || nearest(r[5]) == kLeftOutValue6 || nearest(r[7]) == 0) continue;
     lo = std::min(lo, r[6]);
     hi = std::max(hi, r[6]);
   }

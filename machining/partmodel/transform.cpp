@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machining/trace/fileunits.h"
 #include "platform/status.h"
 #include "platform/units.h"
-#include "support/environment/fsearch.h"
 #include "support/frames/reperes.h"
 
 namespace kvl::machining {
@@ -14,7 +14,6 @@ transfrm transfrm_cmn;
 
 namespace {
 
-constexpr int kNameLength = 200;
 // The frame tilts when it moves the top of a vertical line sideways by more
 // than this.
 constexpr float kTiltTolerance = 0.001f;
@@ -40,10 +39,9 @@ void apply(const float (&m)[3][3], const float& x, const float& y, const float& 
 void litrans() {
   transfrm& t = transfrm_cmn;
   t.active = 0;
-  char name[kNameLength];
-  int status = 0;
-  support::fornom(platform::ftext("$KVLZONE/transfrm.dat"), name, status);
-  const int unit = platform::free_unit();
+  char name[kNameWork];
+  if (expand_file_name(platform::ftext("$KVLZONE/transfrm.dat"), name) != 0) return;
+  const int unit = iulibre();
   if (unit < 0) return;
   platform::OpenOptions options;
   options.status = platform::FileStatus::old_file;

@@ -26,6 +26,8 @@ constexpr int kNoTextField = 30;
 constexpr int kRead = 1;
 constexpr const char* kRoutine = "chtext (chtexg)";
 
+const platform::Format kLabelFormat("(A70,I2)");
+
 struct LoadedFile {
   std::string name;
   int first = 0;  // index of its first text in the table
@@ -107,12 +109,8 @@ void load_labels(CatalogueName& c, LabelTable& table) {
     support::c2readf(slot, FText(line), st);
     // A last line without its line end is read like the others.
     if (st != platform::kOk && !(st == platform::kReadShort && platform::trimmed_length(CFText(line)) > 0)) break;
-    char* text = table.text[table.count];
     int length = 0;
-    if (platform::read_internal(CFText(line), "(A70,I2)", FText(text, kCatalogueTextLength), length) != platform::kOk)
-      break;
-    length = std::clamp(length, 0, kCatalogueTextLength);
-    if (length == 0) length = platform::trimmed_length(CFText(text, kCatalogueTextLength));
+    if (!label_line(CFText(line), table.text[table.count], length)) break;
     table.length[table.count++] = length;
   }
   support::c2close(slot, st);
@@ -121,6 +119,14 @@ void load_labels(CatalogueName& c, LabelTable& table) {
 }  // namespace
 
 Tbtext tbtext{};
+
+bool label_line(CFText line, char* text, int& length) {
+  int n = 0;
+  if (platform::read_internal(line, kLabelFormat, FText(text, kCatalogueTextLength), n) != platform::kOk) return false;
+  n = std::clamp(n, 0, kCatalogueTextLength);
+  length = n == 0 ? platform::trimmed_length(CFText(text, kCatalogueTextLength)) : n;
+  return true;
+}
 
 void chtext(CFText name, const int& n, FText text, int& length) {
   bool open_failed = false;

@@ -51,6 +51,11 @@ void chtext(platform::CFText name, const int& n, platform::FText text, int& leng
 void litexte();
 void litextg();
 
+// Decodes one label line with (A70,I2) into the 70-character text and its
+// length (clamped, 0 replaced by the trimmed length); false when columns
+// 71-72 do not read as a number.
+bool label_line(platform::CFText line, char* text, int& length);
+
 // Reads a whole line file (name through the file-name search) into `lines`,
 // `capacity` elements of `element_length` characters each, every line cut
 // to 128 characters and then to the element length. Status 0 read; 1 not

@@ -5,17 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/null_console.h"
 #include "fuzz/zone_files.h"
 #include "machining/partmodel/basefiles.h"
 #include "machining/partmodel/dimbase.h"
-#include "platform/console.h"
 
 namespace {
-
-struct NullSink : kvl::platform::ConsoleSink {
-  void out(std::string_view) override {}
-  void err(std::string_view) override {}
-};
 
 constexpr int kCapacity = 20000;
 float points[3 * kCapacity];
@@ -25,8 +20,7 @@ float points[3 * kCapacity];
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kvl::machining;
   static const kvl::fuzz::ZoneFiles zone("dimbase", {"base.dim", "base.res", "basepart.bas"});
-  static NullSink sink;
-  kvl::platform::set_console_sink(&sink);
+  const kvl::fuzz::NullConsole quiet;
   zone.write(data, size);
   int flag = 0;
   libase(1, 2, flag);
@@ -48,6 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lirint(i, end);
   }
   ferbases();
-  kvl::platform::set_console_sink(nullptr);
   return 0;
 }

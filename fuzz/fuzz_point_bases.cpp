@@ -5,31 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/null_console.h"
 #include "fuzz/zone_files.h"
 #include "machining/partmodel/basefiles.h"
 #include "machining/partmodel/partbase.h"
 #include "machining/partmodel/partboxes.h"
 #include "machining/partmodel/partparams.h"
 #include "machining/partmodel/pointbases.h"
-#include "platform/console.h"
 #include "support/frames/reperes.h"
-
-namespace {
-
-struct NullSink : kvl::platform::ConsoleSink {
-  void out(std::string_view) override {}
-  void err(std::string_view) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kvl::machining;
   static const kvl::fuzz::ZoneFiles zone("pointbases", {"basepart.bas", "basevisu.bas", "baseface.bas", "basedim.bas"});
   static const bool calcul = kvl::support::frame_load(3, "CAD") == 0;
   (void)calcul;
-  static NullSink sink;
-  kvl::platform::set_console_sink(&sink);
+  const kvl::fuzz::NullConsole quiet;
   zone.write(data, size);
   float box[6];
   boitsurf(1, box);
@@ -55,6 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int a = 0, b = 0, c = 0, d = 0;
   lipar(a, b, c, d);
   ferbases();
-  kvl::platform::set_console_sink(nullptr);
   return 0;
 }

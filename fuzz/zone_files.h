@@ -25,6 +25,8 @@ class ZoneFiles {
       : dir_("/tmp/kvl_fuzz_" + std::string(tag) + "_" + std::to_string(::getpid())), names_(names.begin(), names.end()) {
     platform::make_directory(dir_);
     ::setenv("KVLZONE", dir_.c_str(), 1);
+    // Found in the process environment, so that no environment file is read.
+    ::setenv("KVLUNITS", "mm", 1);
   }
   ~ZoneFiles() {
     for (const std::string& n : names_) platform::remove_file(dir_ + "/" + n);

@@ -7,12 +7,12 @@
 
 #include "machining/partmodel/basefiles.h"
 #include "machining/partmodel/partbase.h"
+#include "machining/trace/liunite.h"
 #include "platform/saturate.h"
 #include "platform/text.h"
 #include "support/fb/fbio.h"
 #include "support/fb/fbname.h"
 #include "support/fb/fbunit.h"
-#include "support/info/zone.h"
 
 namespace kvl::machining {
 
@@ -135,14 +135,6 @@ bool load(basecmn& m) {
   return true;
 }
 
-// The unit scale factor of the zone: its scale record when positive, else 1.
-float unit_scale() {
-  int n = 0;
-  float s = 0.0f;
-  support::zgetec(n, s);
-  return n < 0 || !(s > 0.0f) ? 1.0f : s;
-}
-
 }  // namespace
 
 void libase(const int& dim_unit, const int& res_unit, int& flag) {
@@ -150,7 +142,7 @@ void libase(const int& dim_unit, const int& res_unit, int& flag) {
   (void)res_unit;
   basecmn& m = basecmn_cmn;
   m.h = kHeightTolerance;
-  m.s = unit_scale();
+  facunit(m.s);
   close_unit(m.dim_unit);
   close_unit(m.res_unit);
   m.count = 0;

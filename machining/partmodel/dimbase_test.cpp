@@ -53,9 +53,13 @@ ModelFace square(float x0, float y0, float size, float z, float allowance = 0) {
   return f;
 }
 
+// The job's unit comes from the process environment, so that no
+// environment file is needed.
+const testing::EnvList kUnits = {{"KVLUNITS", "mm"}};
+
 class DimBaseTest : public ::testing::Test {
  protected:
-  void in_child(const std::function<void()>& body) { testing::expect_in_child(job, body); }
+  void in_child(const std::function<void()>& body) { testing::expect_in_child(job, body, kUnits); }
   void put(const std::string& name, const std::string& bytes) const { job.write("zone/" + name, bytes); }
   static int load() {
     int flag = -1;
@@ -128,7 +132,7 @@ TEST_F(DimBaseTest, LoadFailures) {
       EXPECT_EQ(load(), 1) << c.what;
       EXPECT_EQ(basecmn_cmn.count, 0) << c.what;
       EXPECT_EQ(item(2).first, 0);
-    });
+    }, kUnits);
   }
   // A base that is not a direct file of 15 reals.
   put("base.dim", testing::direct_fb_bytes(6, {{2}, {1, 2, 3, 4, 5, 6}}));

@@ -147,6 +147,7 @@ void libase(const int& dim_unit, const int& res_unit, int& flag) {
   close_unit(m.res_unit);
   m.count = 0;
   m.loaded_values = 0;
+  ++m.generation;
   flag = 0;
   if (!load(m)) {
     m.count = 0;

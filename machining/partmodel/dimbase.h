@@ -50,6 +50,7 @@ struct basecmn {
   float h = kHeightTolerance;  // height tolerance of the queries
   float s = 1.0f;              // unit scale factor
   int loaded_values = 0;       // values of base.res held in memory
+  int generation = 0;          // counts the loads, for copies derived from the model
   DimItem items[kMemoryItems + 1];  // items[k] for k = 2 to 10000
   float values[kMemoryValues + 1];  // values[k] for k = 1 to 1500000
 };

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::atexit([] {
       (void)kvl::platform::remove_file(name);
       (void)kvl::platform::remove_file(stored);
-      (void)kvl::platform::remove_file(dir + "/messages.tmp");
+      (void)kvl::platform::remove_file(dir + "/messages." + std::to_string(::getpid()) + ".tmp");
       ::rmdir(dir.c_str());
     });
     kvl::support::error_handler = quiet;

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/shutdown.h"
 
@@ -129,6 +131,35 @@ ChildResult run_in_child(const std::function<int()>& body, const ChildOptions& o
     }
     platform::exit_process(code);
   });
+}
+
+int run_side_by_side(int count, const std::function<bool(int index)>& body) {
+  int gate[2];
+  if (::pipe(gate) != 0) throw std::runtime_error("pipe failed");
+  std::fflush(nullptr);
+  std::vector<pid_t> kids;
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = ::fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      ::close(gate[1]);
+      char c;
+      while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      std::_Exit(body(i) ? 0 : 1);
+    }
+    kids.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // opens the gate: every read sees end of file
+  int failed = count - static_cast<int>(kids.size());
+  for (const pid_t pid : kids) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+  }
+  return failed;
 }
 
 std::string program_path(std::string_view name) {

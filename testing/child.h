@@ -35,6 +35,13 @@ ChildResult run_program(const std::vector<std::string>& argv, const ChildOptions
 // the child through the ordered shutdown with body's result as exit code.
 ChildResult run_in_child(const std::function<int()>& body, const ChildOptions& options = {});
 
+// Forks `count` children that start at one moment (a gate opens once all
+// are forked), each running body(index) and ending with _exit (0 when body
+// gives true); waits for them all. Returns how many failed or did not exit
+// normally. For races between processes; run it inside run_in_child when the
+// body touches process-wide state.
+int run_side_by_side(int count, const std::function<bool(int index)>& body);
+
 // Path of a program built in this tree (programs/<name>/<name>).
 std::string program_path(std::string_view name);
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/info/zone.h"
 #include "testing/child.h"
@@ -19,6 +20,13 @@
 #include "testing/name_table_test.h"
 
 namespace kvl::testing {
+
+// Lines joined as a text file holds them, each ended by CR LF.
+inline std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
 
 class TraceJob : public JobDir {
  public:

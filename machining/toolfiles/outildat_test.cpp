@@ -16,6 +16,7 @@ namespace kvl::machining {
 namespace {
 
 using platform::ftext;
+using testing::crlf_lines;
 using support::backslashed;
 
 constexpr int kText = 80;
@@ -42,12 +43,6 @@ std::string number_line(const std::string& value, int i, const std::string& labe
 }
 std::string text_line(int i, const std::string& text) { return right(std::to_string(i), 3) + " :" + text; }
 
-std::string file_of(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
-
 class ToolParameters : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +53,7 @@ class ToolParameters : public ::testing::Test {
     std::string radius = "Diameter of tool";
     radius.resize(70, ' ');
     texte[69] = radius + " 8";
-    bound.job.write("txt/texte.en", file_of(texte));
+    bound.job.write("txt/texte.en", crlf_lines(texte));
     bound.names.paths["TXT"] = backslashed(bound.job.path("txt"));
     bound.names.vars["KVLLANG"] = "en";
   }
@@ -110,7 +105,7 @@ TEST_F(ToolParameters, WrittenLinesToTheByte) {
     lines[43] = number_line("3.00000", 44);
     lines[61] = text_line(62, "  lead: and colon");
     lines[130] = text_line(131, "abc");
-    EXPECT_EQ(par_file(), file_of(lines));
+    EXPECT_EQ(par_file(), crlf_lines(lines));
     EXPECT_EQ(lines[60], " 61 :");
   });
 }
@@ -159,20 +154,20 @@ TEST_F(ToolParameters, ReadingEdgeCases) {
   };
   const std::string mark_line = number_line("0.00000", 61);
   const Case cases[] = {
-      {"30 lines", file_of(thirty), true, 31, 0.0f, padded("")},
-      {"30 lines, text", file_of(thirty), true, 61, 0.0f, padded("")},
-      {"asterisks", file_of(with_first(number_line("**************", 1))), false, 1, 0.0f, ""},
-      {"letters", file_of(with_first("   abc")), false, 1, 0.0f, ""},
-      {"1.5", file_of(with_first("1.5")), true, 1, 1.5f, ""},
-      {"15", file_of(with_first("           15   :   1")), true, 1, 15.0f, ""},
-      {"blank field", file_of(with_line(2, "              ")), true, 2, 0.0f, ""},
-      {"exponent", file_of(with_first("       2.5E2")), true, 1, 250.0f, ""},
-      {"number line for a text", file_of(with_line(61, mark_line)), true, 61, 0.0f, padded("")},
-      {"mark anywhere", file_of(with_line(62, " 62 :x 0.00000   :  y")), true, 62, 0.0f, padded("")},
-      {"no colon", file_of(with_line(63, "plain")), true, 63, 0.0f, padded("plain")},
-      {"131 misses the mark", file_of(with_line(131, number_line("0.00000", 131))), true, 131, 0.0f, padded(" 131")},
-      {"100 characters", file_of(with_line(62, " 62 :" + std::string(95, 'x'))), true, 62, 0.0f, padded(std::string(80, 'x'))},
-      {"101 characters", file_of(with_line(62, " 62 :" + std::string(96, 'x'))), false, 1, 0.0f, ""},
+      {"30 lines", crlf_lines(thirty), true, 31, 0.0f, padded("")},
+      {"30 lines, text", crlf_lines(thirty), true, 61, 0.0f, padded("")},
+      {"asterisks", crlf_lines(with_first(number_line("**************", 1))), false, 1, 0.0f, ""},
+      {"letters", crlf_lines(with_first("   abc")), false, 1, 0.0f, ""},
+      {"1.5", crlf_lines(with_first("1.5")), true, 1, 1.5f, ""},
+      {"15", crlf_lines(with_first("           15   :   1")), true, 1, 15.0f, ""},
+      {"blank field", crlf_lines(with_line(2, "              ")), true, 2, 0.0f, ""},
+      {"exponent", crlf_lines(with_first("       2.5E2")), true, 1, 250.0f, ""},
+      {"number line for a text", crlf_lines(with_line(61, mark_line)), true, 61, 0.0f, padded("")},
+      {"mark anywhere", crlf_lines(with_line(62, " 62 :x 0.00000   :  y")), true, 62, 0.0f, padded("")},
+      {"no colon", crlf_lines(with_line(63, "plain")), true, 63, 0.0f, padded("plain")},
+      {"131 misses the mark", crlf_lines(with_line(131, number_line("0.00000", 131))), true, 131, 0.0f, padded(" 131")},
+      {"100 characters", crlf_lines(with_line(62, " 62 :" + std::string(95, 'x'))), true, 62, 0.0f, padded(std::string(80, 'x'))},
+      {"101 characters", crlf_lines(with_line(62, " 62 :" + std::string(96, 'x'))), false, 1, 0.0f, ""},
       {"LF line ends", "       4.00000   :   1\n       5.00000   :   2\n", true, 2, 5.0f, ""},
       {"last line without line end", "       4.00000   :   1\r\n       6.00000   :   2", true, 2, 6.0f, ""},
       {"empty file", "", true, 1, 0.0f, ""},
@@ -211,6 +206,7 @@ TEST_F(ToolParameters, MissingFileLeavesTheRestAlone) {
 
 TEST_F(ToolParameters, UnitConversionBothWays) {
   // Inch job drawn at 25.4, gap 1.0: lengths scale, parameter 10 takes the gap.
+  bound.names.vars["KVLUNITS"] = "inch";
   int n = 0;
   support::zputec(n, 25.4f);
   ecgap(1.0f);
@@ -219,7 +215,7 @@ TEST_F(ToolParameters, UnitConversionBothWays) {
   lines[2] = number_line("1.00000", 3, "Diameter");
   lines[9] = number_line("2.00000", 10);
   lines[60] = text_line(61, "2.00000");
-  put_par(file_of(lines));
+  put_par(crlf_lines(lines));
   testing::expect_in_child([&] {
     Parameters p;
     lioutil(p.rdata, p.t(), kText);
@@ -232,7 +228,7 @@ TEST_F(ToolParameters, UnitConversionBothWays) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.rdata), sizeof p.rdata),
               std::string(reinterpret_cast<const char*>(before.rdata), sizeof before.rdata));
     lines[43] = number_line("3.00000", 44);
-    EXPECT_EQ(par_file(), file_of(lines));
+    EXPECT_EQ(par_file(), crlf_lines(lines));
   });
   // Without a scale only parameter 10 moves, by the gap.
   support::zdelec(n);

@@ -20,8 +20,6 @@ constexpr int kItemLength = 40;
 constexpr std::string_view kItemSuffix = "   outil.zma";
 constexpr int kToolModulus = 10000;
 constexpr int kReducedAbove = 1000;
-constexpr int kRead = 1;
-constexpr int kNew = 2;
 
 int reduced(int tool) { return tool > kReducedAbove ? tool % kToolModulus : tool; }
 
@@ -50,7 +48,7 @@ void lizsecu(const int& unit, const int& tool, float& z, int& iconf) {
   char name[kNameWork];
   zma_name(t, FText(name));
   int error = 0;
-  opensq(unit, CFText(name), kRead, error);
+  opensq(unit, CFText(name), kModeRead, error);
   if (error != 0) return;
   (void)platform::write_list(platform::kConsoleUnit, "   ");
   (void)platform::write_list(platform::kConsoleUnit, "!!! attention vous utilisez outil.zma !!!", CFText(name).trimmed());
@@ -70,7 +68,7 @@ void eczsecu(const int& tool, const float& z, int& iconf) {
   zma_name(t, FText(name));
   const int unit = iulibre();
   int error = 0;
-  opensq(unit, CFText(name), kNew, error);
+  opensq(unit, CFText(name), kModeNew, error);
   if (error == 0) {
     (void)platform::write_list(unit, z);
     (void)platform::unit_close(unit);

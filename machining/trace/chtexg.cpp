@@ -23,7 +23,7 @@ constexpr int kRecordLength = 128;     // lifitxt cuts each record to this
 constexpr int kLabelLineRead = 200;    // label lines are read this long
 constexpr int kNumberField = 10;       // the line number of the no-text message
 constexpr int kNoTextField = 30;
-constexpr int kRead = 1;
+constexpr int kLineRead = 1;         // line-stream mode: an existing file, read
 constexpr const char* kRoutine = "chtext (chtexg)";
 
 const platform::Format kLabelFormat("(A70,I2)");
@@ -34,26 +34,26 @@ struct LoadedFile {
   int count = 0;
 };
 
+// A catalogue name, expanded through the file-name search on first use.
+struct CatalogueName {
+  const char* unexpanded;
+  bool expanded = false;
+  char name[kNameWork] = {};
+};
+
 struct ChtextState {
   char texts[kCatalogueTexts][kCatalogueTextLength];
   LoadedFile files[kCatalogueFiles];
   int file_count = 0;
   int used = 0;  // texts taken
+  CatalogueName textg{"?TXT/textg.$KVLLANG"};
+  CatalogueName texte{"?TXT/texte.$KVLLANG"};
 };
 
 ChtextState& chtext_state() {
   static ChtextState& s = *new ChtextState;  // never destroyed
   return s;
 }
-
-// A catalogue name, expanded through the file-name search on first use.
-struct CatalogueName {
-  const char* unexpanded;
-  bool expanded = false;
-  char name[kNameWork];
-};
-CatalogueName g_textg{"?TXT/textg.$KVLLANG", false, {}};
-CatalogueName g_texte{"?TXT/texte.$KVLLANG", false, {}};
 
 CFText expanded_name(CatalogueName& c) {
   if (!c.expanded) {
@@ -85,7 +85,8 @@ int find_or_load(std::string_view name, bool& open_failed) {
   f.name = std::string(name);
   f.first = s.used;
   int status = 0;
-  lifitxt(platform::ftext(name), &s.texts[s.used][0], kCatalogueTextLength, kCatalogueTexts - s.used, f.count, status);
+  char* room = &s.texts[0][0] + static_cast<std::ptrdiff_t>(s.used) * kCatalogueTextLength;
+  lifitxt(platform::ftext(name), room, kCatalogueTextLength, kCatalogueTexts - s.used, f.count, status);
   if (status == -1) {
     fatal_text(kRoutine, "Internal array " + quoted("texte") + " too small (" + std::to_string(kCatalogueTexts) +
                              ") to load file " + quoted(name) + ".");
@@ -102,7 +103,7 @@ void load_labels(CatalogueName& c, LabelTable& table) {
   const std::string name(expanded_name(c).trimmed());
   int slot = -1;
   int st = 0;
-  support::c2fopen(slot, name.c_str(), kRead, st);
+  support::c2fopen(slot, name.c_str(), kLineRead, st);
   if (st != platform::kOk) return;
   char line[kLabelLineRead];
   while (table.count < kLabelLines) {
@@ -145,11 +146,11 @@ void chtext(CFText name, const int& n, FText text, int& length) {
   give(message, text, length);
 }
 
-void txtg(const int& n, FText text, int& length) { chtext(expanded_name(g_textg), n, text, length); }
-void txte(const int& n, FText text, int& length) { chtext(expanded_name(g_texte), n, text, length); }
+void txtg(const int& n, FText text, int& length) { chtext(expanded_name(chtext_state().textg), n, text, length); }
+void txte(const int& n, FText text, int& length) { chtext(expanded_name(chtext_state().texte), n, text, length); }
 
-void litexte() { load_labels(g_texte, tbtext.texte); }
-void litextg() { load_labels(g_textg, tbtext.textg); }
+void litexte() { load_labels(chtext_state().texte, tbtext.texte); }
+void litextg() { load_labels(chtext_state().textg, tbtext.textg); }
 
 void lifitxt(CFText name, char* lines, const int& element_length, const int& capacity, int& count, int& status) {
   count = 0;
@@ -158,7 +159,7 @@ void lifitxt(CFText name, char* lines, const int& element_length, const int& cap
   if (expand_file_name(name, FText(expanded)) != platform::kOk) return;
   const int unit = iulibre();
   int error = 0;
-  opensq(unit, CFText(expanded), kRead, error);
+  opensq(unit, CFText(expanded), kModeRead, error);
   if (error != 0) {
     status = error;
     return;

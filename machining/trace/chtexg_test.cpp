@@ -13,14 +13,9 @@ namespace kvl::machining {
 namespace {
 
 using platform::ftext;
+using testing::crlf_lines;
 using support::backslashed;
 using testing::ChildResult;
-
-std::string lines_of(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
 
 std::string numbered_lines(int n) {
   std::string s;
@@ -57,7 +52,7 @@ class Catalogues : public ::testing::Test {
 
 TEST_F(Catalogues, TextsByLineNumber) {
   const std::string long_line = std::string(60, 'a') + std::string(15, 'b');
-  put("c.txt", lines_of({"first", long_line, "  last  "}));
+  put("c.txt", crlf_lines({"first", long_line, "  last  "}));
   testing::expect_in_child([&] {
     struct Case {
       int n;
@@ -96,7 +91,7 @@ TEST_F(Catalogues, MissingFileSaysSoOnlyOnTheCallThatTriedIt) {
 }
 
 TEST_F(Catalogues, TenCataloguesLoadTheEleventhStops) {
-  for (int i = 0; i < 11; ++i) put("c" + std::to_string(i), lines_of({"catalogue " + std::to_string(i)}));
+  for (int i = 0; i < 11; ++i) put("c" + std::to_string(i), crlf_lines({"catalogue " + std::to_string(i)}));
   const ChildResult r = testing::run_in_child([&] {
     for (int i = 0; i < 10; ++i) {
       // One of them missing: it takes its slot all the same.
@@ -133,8 +128,8 @@ TEST_F(Catalogues, TableOfAThousandTexts) {
 
 TEST_F(Catalogues, GeneralCatalogueFoundAlongTheTextPath) {
   bound.job.mkdir("txt1");
-  bound.job.write("txt2/textg.fr", lines_of({"Roughing", "Finishing"}));
-  bound.job.write("txt2/texte.fr", lines_of({"Diameter"}));
+  bound.job.write("txt2/textg.fr", crlf_lines({"Roughing", "Finishing"}));
+  bound.job.write("txt2/texte.fr", crlf_lines({"Diameter"}));
   bound.names.paths["TXT"] = backslashed(bound.job.path("txt1")) + ";" + backslashed(bound.job.path("txt2"));
   bound.names.vars["KVLLANG"] = "fr";
   testing::expect_in_child([&] {
@@ -158,7 +153,7 @@ TEST_F(Catalogues, LabelTableLines) {
     return l + len;
   };
   bound.job.write("txt/texte.en",
-                  lines_of({label("Diameter . . . .", "  "), label("Radius", "12"), label("Wide", "99"),
+                  crlf_lines({label("Diameter . . . .", "  "), label("Radius", "12"), label("Wide", "99"),
                             label("Negative", "-5"), label("Plain", ""), std::string(75, 'x')}) +
                       label("Last line", " 4"));
   bound.names.paths["TXT"] = backslashed(bound.job.path("txt"));
@@ -173,7 +168,7 @@ TEST_F(Catalogues, LabelTableLines) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(t.length[i], lengths[i]) << i;
     EXPECT_EQ(tbtext.textg.loaded, 0);
   });
-  bound.job.write("txt/texte.en", lines_of({label("a", "1")}) + "b" + pad70 + "3");
+  bound.job.write("txt/texte.en", crlf_lines({label("a", "1")}) + "b" + pad70 + "3");
   testing::expect_in_child([&] {
     litexte();
     ASSERT_EQ(tbtext.texte.count, 2);  // the last line lacks its line end
@@ -198,7 +193,7 @@ TEST_F(Catalogues, LabelTableLimits) {
 }
 
 TEST_F(Catalogues, LineFiles) {
-  put("l.txt", lines_of({"one", std::string(140, 'x'), "three"}));
+  put("l.txt", crlf_lines({"one", std::string(140, 'x'), "three"}));
   char lines[4][200];
   int count = -1, status = -1;
   lifitxt(ftext("$TMP/l.txt"), &lines[0][0], 200, 4, count, status);
@@ -212,7 +207,7 @@ TEST_F(Catalogues, LineFiles) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(count, 0);
 
-  bound.job.write("cfg/vupt.cnf", lines_of({"a b"}));
+  bound.job.write("cfg/vupt.cnf", crlf_lines({"a b"}));
   bound.names.paths["CFG"] = backslashed(bound.job.path("cfg"));
   licfg(ftext("vupt.cnf  "), &lines[0][0], 200, 4, count, status);
   EXPECT_EQ(status, 0);

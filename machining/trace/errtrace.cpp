@@ -25,10 +25,6 @@ constexpr const char* kJournal = "$TMP/journal";
 constexpr const char* kReport = "$TMP/kvlerror.prg";
 constexpr int kMarkerLineLength = 150;
 
-constexpr int kRead = 1;
-constexpr int kNew = 2;
-constexpr int kAppend = 3;
-
 const platform::Format kDateLine("(I2,'/',I2,'/',I4,' - ',I2,':',I2,':',I2)");
 const platform::Format kNumberLine("(A,I4,A,A)");
 const platform::Format kProgramLine("(A,A)");
@@ -61,7 +57,7 @@ void console_line(std::string_view text) {
   platform::pad(platform::FText(line));
   const int unit = iulibre();
   int error = 0;
-  opensq(unit, ftext(kMarker), kRead, error);
+  opensq(unit, ftext(kMarker), kModeRead, error);
   if (error == 0) {
     if (platform::read_formatted(unit, "(A)", platform::FText(line)) != platform::kOk)
       platform::pad(platform::FText(line));
@@ -85,7 +81,7 @@ void console_line(std::string_view text) {
 int open_report() {
   const int unit = iulibre();
   int error = 0;
-  opensq(unit, ftext(kReport), kAppend, error);
+  opensq(unit, ftext(kReport), kModeAppend, error);
   if (error == 0) return unit;
   (void)platform::write_list(kConsoleUnit, "Error opening kvlerror.prg. ", error, unit);
   return -1;
@@ -98,13 +94,9 @@ void write_report_lines(int unit, const int (&date)[3], const int (&time)[3], in
   (void)platform::write_formatted(unit, kProgramLine, " in program : ", version_trimmed());
 }
 
-}  // namespace
-
-Kvlsccs kvlsccs = blank_version();
-
-void set_version_text(std::string_view text) { platform::copy(platform::FText(kvlsccs.version), text); }
-
-void errinit(const int& skip) {
+// Opens the trace once per process. A marker that cannot be created stops
+// the run when `must` is set; otherwise the caller goes on without it.
+void open_trace(int skip, bool must) {
   if (g_trace.opened) return;
   g_trace.opened = true;
   int st = 0;
@@ -116,11 +108,22 @@ void errinit(const int& skip) {
   }
   const int unit = iulibre();
   int error = 0;
-  opensq(unit, ftext(kMarker), kNew, error);
-  if (error != 0) cannot_create_marker();
-  const bool written = platform::write_list(unit, version_trimmed()) == platform::kOk;
-  if (platform::unit_close(unit) != platform::kOk || !written) cannot_create_marker();
+  opensq(unit, ftext(kMarker), kModeNew, error);
+  bool created = error == 0;
+  if (created) {
+    created = platform::write_list(unit, version_trimmed()) == platform::kOk;
+    created = platform::unit_close(unit) == platform::kOk && created;
+  }
+  if (!created && must) cannot_create_marker();
 }
+
+}  // namespace
+
+Kvlsccs kvlsccs = blank_version();
+
+void set_version_text(std::string_view text) { platform::copy(platform::FText(kvlsccs.version), text); }
+
+void errinit(const int& skip) { open_trace(skip, true); }
 
 void errinit_name(const int& skip, CFText name) {
   const int had = platform::trimmed_length(CFText(kvlsccs.version));
@@ -138,7 +141,8 @@ void errfin() {
 void errfin(const int&) { errfin(); }
 
 void errprog(const int& number, CFText message) {
-  errinit(1);
+  // A marker that cannot be created must not hide the error being reported.
+  open_trace(1, false);
   int date[3];
   int time[3];
   support::date3(date[0], date[1], date[2]);

@@ -55,7 +55,9 @@ void errfin(const int& ignored);
 // Reports an error that ends the run: the header, the date and time line,
 // " Error number " + number + " : " + message and " in program : " +
 // version on the console, the last three lines appended to kvlerror.prg;
-// then stops (exit 1, marker kept). Opens the trace first if it was not.
+// then stops (exit 1, marker kept). Opens the trace first if it was not
+// (without the check; a marker that cannot be created does not keep the
+// error from being reported).
 [[noreturn]] void errprog(const int& number, platform::CFText message);
 // The message (trailing blanks removed) on the console and appended to
 // kvlerror.prg, both list-directed; returns (the caller stops).

@@ -13,18 +13,14 @@ namespace kvl::machining {
 namespace {
 
 using platform::ftext;
+using testing::crlf_lines;
 using testing::ChildResult;
 using testing::TraceJob;
 
 constexpr const char* kVersion = "@(#) levrough 4.2 2024-01-09 Korvel";
 constexpr std::int64_t kMarch5 = 1709647629;  // 2024-03-05 14:07:09 UTC
 
-// Lines joined with the line end of files (CR LF) or of the console (LF).
-std::string file_lines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\r\n";
-  return s;
-}
+// Lines as the console shows them, each ended by LF.
 std::string console_lines(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\n";
@@ -53,7 +49,7 @@ TEST_F(ErrTrace, MarkerLivesFromStartToNormalEnd) {
   job.write(job.tmp_rel("journal"), "old report");
   const ChildResult r = run([&] {
     errinit(0);
-    EXPECT_EQ(marker(), file_lines({std::string(" ") + kVersion}));
+    EXPECT_EQ(marker(), crlf_lines({std::string(" ") + kVersion}));
     EXPECT_FALSE(job.exists(job.tmp_rel("journal")));
     // A second start in the same process does nothing, not even the check.
     errinit(0);
@@ -70,7 +66,7 @@ TEST_F(ErrTrace, RefusesToRunAfterACrashedPredecessor) {
     std::string shown;
   };
   const Case cases[] = {
-      {file_lines({" @(#) levpocket 3.1 Korvel"}), "@(#) levpocket 3.1 Korvel"},
+      {crlf_lines({" @(#) levpocket 3.1 Korvel"}), "@(#) levpocket 3.1 Korvel"},
       {"", "<unknown>"},
       {"   \r\n", "<unknown>"},
       {"no line end", "no line end"},
@@ -93,7 +89,7 @@ TEST_F(ErrTrace, SkipFlagPassesTheOldMarker) {
   job.write(job.tmp_rel("erreur.tmp"), " old\r\n");
   const ChildResult r = run([] { errinit(1); });
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(marker(), file_lines({std::string(" ") + kVersion}));
+  EXPECT_EQ(marker(), crlf_lines({std::string(" ") + kVersion}));
 }
 
 TEST_F(ErrTrace, MarkerThatCannotBeWrittenStopsTheRun) {
@@ -110,7 +106,7 @@ TEST_F(ErrTrace, NameReplacesTheVersionWithinItsLength) {
   const ChildResult r = run([&] {
     set_version_text("abcdef");
     errinit_name(0, ftext("contchain-build"));
-    EXPECT_EQ(marker(), file_lines({" contch"}));
+    EXPECT_EQ(marker(), crlf_lines({" contch"}));
   });
   EXPECT_EQ(r.exit_code, 0) << r.out;
 }
@@ -124,9 +120,9 @@ TEST_F(ErrTrace, ErrorReportOnConsoleAndAppendedToTheReport) {
   std::vector<std::string> shown = {" *** The following error(s) occurred ***"};
   shown.insert(shown.end(), report.begin(), report.end());
   EXPECT_EQ(r.out, console_lines(shown));
-  EXPECT_EQ(job.read(job.tmp_rel("kvlerror.prg")), "earlier\r\n" + file_lines(report));
+  EXPECT_EQ(job.read(job.tmp_rel("kvlerror.prg")), "earlier\r\n" + crlf_lines(report));
   // The trace was opened by the report, and the marker stays.
-  EXPECT_EQ(marker(), file_lines({std::string(" ") + kVersion}));
+  EXPECT_EQ(marker(), crlf_lines({std::string(" ") + kVersion}));
 }
 
 TEST_F(ErrTrace, ErrorReportThatCannotBeOpenedIsShown) {
@@ -139,6 +135,17 @@ TEST_F(ErrTrace, ErrorReportThatCannotBeOpenedIsShown) {
   EXPECT_TRUE(has_marker());
 }
 
+TEST_F(ErrTrace, ErrorIsReportedWhenTheMarkerCannotBeCreated) {
+  const ChildResult r = run([] {
+    platform::set_write_faults({0, false, "erreur.tmp"});
+    errprog(10, ftext("outil.par"));
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, console_lines({" *** The following error(s) occurred ***", " 5/ 3/2024 - 14: 7: 9",
+                                  " Error number   10 : outil.par", std::string(" in program : ") + kVersion}));
+  EXPECT_NE(job.read(job.tmp_rel("kvlerror.prg")).find(" Error number   10 : outil.par\r\n"), std::string::npos);
+}
+
 TEST_F(ErrTrace, MessageGoesToConsoleAndReportAndReturns) {
   job.write(job.tmp_rel("kvlerror.prg"), "a\r\n");
   const ChildResult r = run([] {
@@ -147,7 +154,7 @@ TEST_F(ErrTrace, MessageGoesToConsoleAndReportAndReturns) {
   });
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, console_lines({" rdata(1)=0", " iconf=1 lizsecu"}));
-  EXPECT_EQ(job.read(job.tmp_rel("kvlerror.prg")), file_lines({"a", " rdata(1)=0", " iconf=1 lizsecu"}));
+  EXPECT_EQ(job.read(job.tmp_rel("kvlerror.prg")), crlf_lines({"a", " rdata(1)=0", " iconf=1 lizsecu"}));
 }
 
 TEST_F(ErrTrace, MessageReportWriteFailureIsNoStop) {

@@ -27,6 +27,11 @@ namespace kvl::machining {
 
 inline constexpr int kNameWork = 200;  // expanded names are built in 200 characters
 
+// The open modes of opensq (negated: stop on failure).
+inline constexpr int kModeRead = 1;
+inline constexpr int kModeNew = 2;
+inline constexpr int kModeAppend = 3;
+
 // The first unit from 3 upwards that is not open; -1 when none is free.
 int iulibre();
 

@@ -136,6 +136,14 @@ TEST_F(FileUnits, FailedExpansionOpensCreatesAndDeletesNothing) {
         EXPECT_EQ(status, platform::kUndefinedName);
         opensq(kUnit, ftext("$NOWHERE/y.txt"), 3, status);
         EXPECT_EQ(status, platform::kUndefinedName);
+        // Names too long for the expansion's room or for the search.
+        const std::string wide = "$TMP/" + std::string(250, 'w');
+        const std::string huge = "$TMP/" + std::string(400, 'h');
+        opensq(kUnit, ftext(wide), 2, status);
+        EXPECT_EQ(status, platform::kTooLong);
+        opensq(kUnit, ftext(huge), 3, status);
+        EXPECT_EQ(status, platform::kNameTooLong);
+        EXPECT_EQ(bound.job.list(bound.job.tmp_rel("")), std::vector<std::string>{});
       },
       in_root);
   EXPECT_EQ(bound.job.read("Undefined_NOWHERE/x.txt"), "keep\r\n");

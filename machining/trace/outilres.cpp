@@ -15,8 +15,6 @@ namespace {
 
 using platform::CFText;
 
-constexpr int kCreateOrStop = -2;
-constexpr int kRead = 1;
 constexpr int kNameInMessage = 80;
 
 // Above these a coordinate takes two decimals (the whole line does).
@@ -35,7 +33,7 @@ void tool_result_name(int tool, platform::FText name) {
 
 void crfres(const int& unit, CFText name, const int& count, const float& value) {
   int error = 0;
-  opensq(unit, name, kCreateOrStop, error);
+  opensq(unit, name, -kModeNew, error);
   const bool written = error == 0 && platform::write_formatted(unit, kHeader, value, count) == platform::kOk &&
                        platform::unit_flush(unit) == platform::kOk;
   if (!written) {
@@ -60,7 +58,7 @@ void ouvres(const int& unit, CFText name, int& count, float& value) {
   count = -1;
   value = -1.0f;
   int error = 0;
-  opensq(unit, name, kRead, error);
+  opensq(unit, name, kModeRead, error);
   if (error != 0) return;
   std::string_view record;
   float v = 0.0f;

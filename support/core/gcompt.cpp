@@ -67,8 +67,9 @@ void rtofix(const float& value, const int& decimals, platform::FText text, float
   if (w <= 0 || text.data == nullptr) return;
   const int columns = w - 1;
   const int d = std::max(decimals, 0);
-  // At least "0." and the decimals: more decimals than columns never fit.
-  bool fits = d + 2 <= columns;
+  // At least "0." and the decimals: more decimals than columns never fit
+  // (compared so that no count overflows).
+  bool fits = columns >= 2 && d <= columns - 2;
   std::string formatted;
   if (fits) {
     const double v = static_cast<double>(value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -94,12 +95,19 @@ TEST(FixedPoint, Table) {
       {1.0f, 9, 10, "********* ", 1.0f},  // the decimals alone do not fit
       {5.0f, 0, 2, "* ", 5.0f},            // "5." needs two columns
       {5.0f, 0, 1, " ", 5.0f},
+      {0.5f, 2, 5, "0.50 ", 0.5f},         // "0." and the decimals fill the columns exactly
+      {0.5f, 3, 5, "**** ", 0.5f},         // one decimal more does not fit
+      {1.0f, std::numeric_limits<int>::max(), 10, "********* ", 1.0f},  // no overflow of the count
+      {1.0f, std::numeric_limits<int>::max() - 1, 10, "********* ", 1.0f},
   };
   for (const auto& c : cases) {
     // The text sits in a larger buffer whose tail must stay untouched.
     std::string buf(static_cast<std::size_t>(c.width) + 4, '#');
     float back = -1.0f;
+    const auto start = std::chrono::steady_clock::now();
     rtofix(c.value, c.decimals, platform::FText(buf.data(), c.width), back);
+    // A count that cannot fit is refused at once, never formatted.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.decimals;
     EXPECT_EQ(buf, c.text + "####") << c.value << " " << c.decimals << " " << c.width;
     EXPECT_EQ(back, c.readback) << c.value;
   }

@@ -1,6 +1,6 @@
 #include "support/core/handlers.h"
 
-#include <string>
+#include <cstring>
 #include <string_view>
 
 #include "platform/console.h"
@@ -10,6 +10,8 @@ namespace kvl::support {
 
 namespace {
 
+constexpr std::size_t kLineRoom = 1024;  // longer texts go out in two writes
+
 struct Switches {
   unsigned char quiet = 0;
   unsigned char trace = 0;
@@ -17,13 +19,20 @@ struct Switches {
 
 Switches g_switches;
 
+// Writes the text and one line feed in one piece, without allocating: the
+// handlers report memory exhaustion too.
 void write_line(bool to_stdout, const char* text) {
-  std::string line(text == nullptr ? std::string_view{} : std::string_view(text));
-  line.push_back('\n');
-  if (to_stdout)
-    platform::console_out(line);
-  else
-    platform::console_err(line);
+  auto write = to_stdout ? platform::console_out : platform::console_err;
+  const std::string_view body = text == nullptr ? std::string_view{} : std::string_view(text);
+  char line[kLineRoom];
+  if (body.size() < sizeof line) {
+    if (!body.empty()) std::memcpy(line, body.data(), body.size());
+    line[body.size()] = '\n';
+    write(std::string_view(line, body.size() + 1));
+  } else {
+    write(body);
+    write("\n");
+  }
 }
 
 }  // namespace

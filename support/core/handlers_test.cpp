@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/shutdown.h"
@@ -60,6 +61,16 @@ TEST_F(HandlersTest, TextIsDataAndGetsOneMoreLineFeed) {
   kvl::testing::ConsoleCapture console;
   default_error_handler("100% %s %d\n");
   EXPECT_EQ(console.err_text, "100% %s %d\n\n");
+  // Texts of any length, on either side of the routine's own line room.
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1023}, std::size_t{1024}, std::size_t{5000}}) {
+    console.err_text.clear();
+    const std::string text(n, 'x');
+    default_error_handler(text.c_str());
+    EXPECT_EQ(console.err_text, text + "\n") << n;
+  }
+  console.err_text.clear();
+  default_error_handler(nullptr);
+  EXPECT_EQ(console.err_text, "\n");
 }
 
 void shutdown_marker() { platform::console_out("[shutdown]"); }

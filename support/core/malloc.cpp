@@ -1,10 +1,12 @@
 #include "support/core/malloc.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/heap.h"
 #include "platform/process.h"
@@ -36,6 +38,11 @@ struct BlockInfo {
   std::uint32_t serial;
 };
 
+// The allocator's own bookkeeping never ends a call by an exception: the
+// state lives in static storage (nothing to allocate at first use), a new
+// entry of the live table that cannot be had refuses the allocation like an
+// exhausted heap, and a resize moves the block's existing entry instead of
+// making a new one.
 struct AllocatorState {
   std::unordered_map<void*, BlockInfo> live;
   // The most recently freed addresses, newest last, in a ring of fixed size
@@ -45,7 +52,7 @@ struct AllocatorState {
     void* block;
     std::uint32_t serial;
   };
-  std::vector<Freed> freed = std::vector<Freed>(kFreedRemembered, Freed{nullptr, 0});
+  std::array<Freed, kFreedRemembered> freed{};
   std::size_t freed_next = 0;
   std::uint64_t db_in_use = 0;
   std::uint64_t total_in_use = 0;
@@ -54,7 +61,9 @@ struct AllocatorState {
 };
 
 AllocatorState& st() {
-  static AllocatorState& s = *new AllocatorState;  // never destroyed: shutdown hooks free blocks
+  // Never destroyed: shutdown hooks free blocks after static destructors ran.
+  alignas(AllocatorState) static unsigned char storage[sizeof(AllocatorState)];
+  static AllocatorState& s = *new (storage) AllocatorState;
   return s;
 }
 
@@ -77,13 +86,11 @@ void remember_freed(void* user, std::uint32_t serial) {
   s.freed_next = (s.freed_next + 1) % kFreedRemembered;
 }
 
-void track(void* user, std::uint32_t tag, std::uint32_t size, std::uint32_t serial) {
-  AllocatorState& s = st();
-  s.live[user] = BlockInfo{tag, size, serial};
+void write_header(void* user, const BlockInfo& info) {
   BlockHeader* h = header_of(user);
-  h->size = size;
-  h->tag = tag;
-  h->serial = serial;
+  h->size = info.size;
+  h->tag = info.tag;
+  h->serial = info.serial;
   h->pad = 0;
 }
 
@@ -107,26 +114,46 @@ void* allocate(std::size_t size, std::uint32_t tag) {
   void* raw = platform::heap_alloc(size + sizeof(BlockHeader));
   if (raw == nullptr) return nullptr;
   void* user = user_of(raw);
-  track(user, tag, static_cast<std::uint32_t>(size), st().serial++);
+  AllocatorState& s = st();
+  const BlockInfo info{tag, static_cast<std::uint32_t>(size), s.serial};
+  try {
+    s.live.emplace(user, info);
+  } catch (const std::bad_alloc&) {
+    // No room to record it: the heap is as exhausted as if the block failed.
+    platform::heap_free(raw);
+    return nullptr;
+  }
+  ++s.serial;
+  write_header(user, info);
   return user;
 }
 
-// Resizes a live block; the old block stays valid on failure.
+// Resizes a live block; the old block stays valid on failure. The block's
+// entry is taken out of the live table and put back under the new address,
+// which allocates nothing: the table holds as many entries as before.
 void* resize(void* user, std::size_t size) {
   if (size > kMaxSize) return nullptr;
   AllocatorState& s = st();
-  const BlockInfo info = s.live.at(user);
+  auto entry = s.live.extract(user);
+  const BlockInfo info = entry.mapped();
   void* raw = platform::heap_realloc(header_of(user), size + sizeof(BlockHeader));
   if (raw == nullptr) {
     // The heap cannot resize it: a new block and a copy.
     raw = platform::heap_alloc(size + sizeof(BlockHeader));
-    if (raw == nullptr) return nullptr;
-    std::memcpy(raw, header_of(user), sizeof(BlockHeader) + std::min<std::size_t>(size, info.size));
-    platform::heap_free(header_of(user));
+    if (raw != nullptr) {
+      std::memcpy(raw, header_of(user), sizeof(BlockHeader) + std::min<std::size_t>(size, info.size));
+      platform::heap_free(header_of(user));
+    }
   }
-  s.live.erase(user);
+  if (raw == nullptr) {
+    s.live.insert(std::move(entry));
+    return nullptr;
+  }
   void* moved = user_of(raw);
-  track(moved, info.tag, static_cast<std::uint32_t>(size), info.serial);
+  entry.key() = moved;
+  entry.mapped().size = static_cast<std::uint32_t>(size);
+  write_header(moved, entry.mapped());
+  s.live.insert(std::move(entry));
   return moved;
 }
 

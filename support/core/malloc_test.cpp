@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "platform/variant.h"
 #include "testing/capture.h"
+#include "testing/exhaustion.h"
+#include "testing/child.h"
 
 namespace kvl::support {
 namespace {
@@ -153,6 +156,106 @@ TEST_F(MallocTest, HugeSizesFailInsteadOfWrapping) {
   EXPECT_EQ(Kmalloc(static_cast<std::size_t>(-8)), nullptr);
   EXPECT_EQ(Kmallocp(static_cast<std::size_t>(-8)), nullptr);
   EXPECT_TRUE(capture.fatals.empty());
+}
+
+// Blocks kept chained through their own first bytes, so that keeping them
+// needs no memory besides theirs.
+struct BlockChain {
+  void* head = nullptr;
+  std::size_t count = 0;
+  void keep(void* p) {
+    *static_cast<void**>(p) = head;
+    head = p;
+    ++count;
+  }
+  void release() {
+    while (head != nullptr) {
+      void* next = *static_cast<void**>(head);
+      EXPECT_EQ(Kfree(head), 0);
+      head = next;
+    }
+  }
+};
+
+// Every line of the text is one of the allocator's out-of-memory reports.
+bool only_out_of_memory_reports(const std::string& text, std::size_t& lines) {
+  lines = 0;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) return false;
+    const std::string line = text.substr(from, end - from);
+    const bool known = (line.rfind("Kmalloc(", 0) == 0 && line.ends_with(") : No more memory !")) ||
+                       line == "Kmallocp: No more memory !" || line.rfind("Krealloc: unable to increase size", 0) == 0 ||
+                       line.rfind("Kreallocp: unable to increase size", 0) == 0;
+    if (!known) return false;
+    ++lines;
+    from = end + 1;
+  }
+  return true;
+}
+
+// With the heap really exhausted (the address space of a child bounded), the
+// allocator's own bookkeeping and the default error routine fail too: every
+// call must still end in its out-of-memory result, never in an exception.
+TEST(MallocExhaustion, RealExhaustionGivesNoneAndTheReportNeverAnException) {
+  if (!testing::exhaustion_available()) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  struct Case {
+    const char* name;
+    void* (*alloc)(std::size_t);
+    void* (*realloc)(void*, std::size_t);
+  } cases[] = {{"ordinary", Kmalloc, Krealloc}, {"data base", Kmallocp, Kreallocp}};
+  for (const Case& c : cases) {
+    testing::ChildOptions options;
+    const testing::ChildResult r = testing::run_in_child(
+        [&] {
+          error_handler = default_error_handler;
+          fatal_handler = default_fatal_handler;
+          set_quiet(0);
+          set_trace(0);
+          quota_set(std::numeric_limits<std::int64_t>::max());
+          const std::int64_t total = memory_total();
+          void* kept = c.alloc(64);
+          std::memset(kept, 'k', 64);
+          BlockChain chain;
+          void* grown = kept;
+          void* shrunk = nullptr;
+          {
+            testing::AddressSpaceLimit limit(std::size_t{96} << 20);
+            if (!limit.active()) return 3;
+            // Small blocks first, so that the live table grows to millions of
+            // entries and its bucket array needs more room than is left while
+            // small blocks still come; then going on after refusals, since the
+            // block, the table's entry and the buckets run out at different
+            // moments.
+            for (const std::size_t size : {std::size_t{8}, std::size_t{4096}, std::size_t{512},
+                                           std::size_t{64}, std::size_t{8}}) {
+              for (int refused = 0; refused < 32;) {
+                void* p = c.alloc(size);
+                if (p == nullptr)
+                  ++refused;
+                else
+                  chain.keep(p);
+              }
+            }
+            grown = c.realloc(kept, std::size_t{64} << 20);
+            shrunk = c.realloc(kept, 16);
+          }
+          EXPECT_EQ(grown, nullptr);
+          if (shrunk != nullptr) kept = shrunk;
+          EXPECT_EQ(std::memcmp(kept, "kkkkkkkkkkkkkkkk", 16), 0);
+          EXPECT_GT(chain.count, 1000u);
+          chain.release();
+          EXPECT_EQ(Kfree(kept), 0);
+          EXPECT_EQ(memory_total(), total);
+          return ::testing::Test::HasFailure() ? 1 : 0;
+        },
+        options);
+    EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.out << r.err.substr(0, 2000);
+    std::size_t reports = 0;
+    EXPECT_TRUE(only_out_of_memory_reports(r.err, reports)) << c.name << "\n" << r.err.substr(0, 2000);
+    EXPECT_GE(reports, 5u * 32u) << c.name;
+  }
 }
 
 }  // namespace

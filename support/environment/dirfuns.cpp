@@ -177,11 +177,16 @@ const char* tool_file_name(int n, const char* suffix) {
   return g_names.file_name;
 }
 
-const char* tool_file_path(int n, const char* suffix) {
+const char* tool_file_path(int n, const char* suffix, int* status) {
   std::snprintf(g_names.file_path, sizeof g_names.file_path, "%s/%s", n != 0 ? "$KVLZONE" : "$TMP",
                 tool_file_name(n, suffix));
-  expfic_c(g_names.file_path, static_cast<int>(sizeof g_names.file_path));
-  return g_names.file_path;
+  const int st = expfic_c(g_names.file_path, static_cast<int>(sizeof g_names.file_path));
+  if (status != nullptr) *status = st;
+  if (st == 0) return g_names.file_path;
+  // A made-up name (Undefined_KVLZONE\...) would be created relative to the
+  // current directory: no path.
+  g_names.file_path[0] = '\0';
+  return nullptr;
 }
 
 int tool_number(const char* name) {
@@ -318,6 +323,16 @@ int make_directory(const char* path) {
   }
 }
 
+namespace {
+// Creates one level of a path. Another process may create the same level
+// between the test and the create: a failed create whose directory exists
+// afterwards counts as success.
+int make_level(const char* path) {
+  if (make_directory(path) == 0 || dir_exists(path) != 0) return 0;
+  return -1;
+}
+}  // namespace
+
 int make_path(const char* path) {
   if (path == nullptr || path[0] == '\0') return -1;
   const std::string s = collapse_separators(path);
@@ -331,10 +346,10 @@ int make_path(const char* path) {
     const std::string prefix = s.substr(0, at);
     if (testing && dir_exists(prefix.c_str()) != 0) continue;
     testing = false;
-    if (make_directory(prefix.c_str()) != 0) return -1;
+    if (make_level(prefix.c_str()) != 0) return -1;
   }
   if (dir_exists(s.c_str()) != 0) return 0;
-  return make_directory(s.c_str());
+  return make_level(s.c_str());
 }
 
 }  // namespace kvl::support

@@ -14,8 +14,10 @@ const char* tool_number_text(int n);
 // "outil" + number text + suffix (nullptr counts as ""), in one static buffer.
 const char* tool_file_name(int n, const char* suffix);
 // $KVLZONE/<tool_file_name> (n != 0) or $TMP/<tool_file_name> (n == 0),
-// expanded with path normalisation, in a 1024-byte static buffer.
-const char* tool_file_path(int n, const char* suffix);
+// expanded with path normalisation, in a 1024-byte static buffer. A failed
+// expansion (an undefined name included) gives nullptr, and its status in
+// `status` when given (0 on success).
+const char* tool_file_path(int n, const char* suffix, int* status = nullptr);
 // The tool number of a tool file name (outil5.1.res -> 10005); 0 for none.
 int tool_number(const char* name);
 
@@ -53,7 +55,8 @@ int dir_exists(const char* path);
 char* full_path(char* buffer);
 // Creates one directory: 0 or -1 (an existing one included).
 int make_directory(const char* path);
-// Creates the directory and every missing parent: 0 or -1.
+// Creates the directory and every missing parent: 0 or -1. A level that
+// another process creates at the same moment counts as created.
 int make_path(const char* path);
 
 }  // namespace kvl::support

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/variant.h"
+#include "testing/capture.h"
+#include "testing/child.h"
 #include "testing/name_table_test.h"
 #include "testing/job_dir.h"
 
@@ -69,6 +71,28 @@ TEST(ToolNames, PathsInZoneOrTmp) {
   names.vars = {{"KVLZONE", "/job/zone/"}, {"TMP", "/job/tmp"}};
   EXPECT_STREQ(tool_file_path(10005, ".inf"), "\\job\\zone\\outil5.1.inf");
   EXPECT_STREQ(tool_file_path(0, ".res"), "\\job\\tmp\\outil.res");
+  int status = -1;
+  EXPECT_STREQ(tool_file_path(5, ".inf", &status), "\\job\\zone\\outil5.inf");
+  EXPECT_EQ(status, 0);
+}
+
+TEST(ToolNames, FailedExpansionGivesNoPathAndItsStatus) {
+  testing::MessageCapture messages;
+  NameTable names;  // neither KVLZONE nor TMP is defined
+  struct Case {
+    int n;
+    int status;
+  } cases[] = {{5, -43}, {0, -43}};
+  for (const Case& c : cases) {
+    int status = 0;
+    EXPECT_EQ(tool_file_path(c.n, ".inf", &status), nullptr) << c.n;
+    EXPECT_EQ(status, c.status) << c.n;
+    EXPECT_EQ(tool_file_path(c.n, ".inf"), nullptr) << c.n;
+  }
+  names.vars = {{"KVLZONE", "/" + std::string(1100, 'z')}};
+  int status = 0;
+  EXPECT_EQ(tool_file_path(5, ".inf", &status), nullptr);
+  EXPECT_EQ(status, -32);
 }
 
 TEST(ToolNames, NumberFromFileName) {
@@ -191,6 +215,22 @@ TEST_F(DirFiles, DirectoryCreation) {
   deep.resize(383);
   EXPECT_EQ(make_path(deep.c_str()), 0);
   EXPECT_EQ(dir_exists(deep.c_str()), 1);
+}
+
+// Processes that create the same missing directories at the same moment:
+// whichever loses the race to create a level finds it made by another, and
+// that is success.
+TEST_F(DirFiles, ConcurrentCreationOfOnePathSucceedsEverywhere) {
+  constexpr int kProcesses = 8;
+  constexpr int kRounds = 20;
+  int failed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = dir() + "\\r" + std::to_string(round) + "\\a\\b\\c\\d\\e";
+    failed += testing::run_side_by_side(kProcesses, [&](int) {
+      return make_path(path.c_str()) == 0 && dir_exists(path.c_str()) == 1;
+    });
+  }
+  EXPECT_EQ(failed, 0) << "of " << kProcesses * kRounds << " creations";
 }
 
 TEST(FullPath, CurrentDirectoryAndLastComponent) {

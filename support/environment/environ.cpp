@@ -1,7 +1,5 @@
 #include "support/environment/environ.h"
 
-#include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,6 +16,7 @@
 #include "support/environment/dirfuns.h"
 #include "support/environment/expand.h"
 #include "support/environment/fsearch.h"
+#include "support/environment/workzone.h"
 #include "support/core/handlers.h"
 #include "support/streams/lock.h"
 
@@ -28,7 +27,6 @@ namespace {
 constexpr int kListRoom = 384;       // expanded lists and file names
 constexpr int kTmpRoom = 384;        // the TMP cache (383 and the NUL)
 constexpr std::size_t kZonePathMax = 127;  // the existence test works below 128
-constexpr std::size_t kZoneLineMax = 79;   // first line of a work-zone file
 
 // A value handed out: the copy its pointer refers to and where it came from.
 struct Handed {
@@ -47,8 +45,6 @@ struct EnvironmentState {
   std::map<std::string, Handed> handed;  // by "v:" or "p:" and the name
 };
 EnvironmentState g;
-
-bool older_library() { return platform::variant() != platform::Variant::standard; }
 
 std::string printf_text(const char* format, const std::string& arg) {
   // Fatal texts hold at most one %s; format them with the argument as data.
@@ -146,64 +142,6 @@ MessageDb* load_from_list(MessageDb* db, const char* dirs, const char* file) {
 
 // ---- The work zone.
 
-// Reads the first line (at most 79 characters) without trailing blanks and
-// control characters; nullopt when there is none.
-std::optional<std::string> first_line(platform::Stream& in) {
-  std::string line;
-  int c = 0;
-  while (line.size() < kZoneLineMax && (c = in.get()) >= 0) {
-    line.push_back(static_cast<char>(c));
-    if (c == '\n') break;
-  }
-  if (line.empty()) return std::nullopt;
-  const std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
-  line.resize(static_cast<std::size_t>(platform::trimmed_length(line.data(), static_cast<int>(line.size()))));
-  return line;
-}
-
-// A zone number becomes a directory name under $KVLTMP: only a plain name.
-bool plain_name(std::string_view s) {
-  if (s.empty() || s == "." || s == "..") return false;
-  return s.find_first_of("/\\$?:") == std::string_view::npos;
-}
-
-std::optional<std::string> read_zone_number(const std::string& path) {
-  const char* cannot_open = older_library() ? "Error reading '%s' file\n" : "Error opening file '%s' for read access\n";
-  const char* no_line = older_library() ? "Error reading '%s' file\n" : "Error reading file '%s'\n";
-  platform::Stream in;
-  if (!in.open(path, platform::OpenMode::read)) {
-    fatal(cannot_open, path);
-    return std::nullopt;
-  }
-  const std::optional<std::string> line = first_line(in);
-  in.close();
-  if (!line) {
-    fatal(no_line, path);
-    return std::nullopt;
-  }
-  if (!plain_name(*line)) {
-    fatal("Invalid work zone number in '%s': it must be a plain name\n", path);
-    return std::nullopt;
-  }
-  return line;
-}
-
-std::uint32_t read_hex(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && i + 2 < s.size() &&
-      std::isxdigit(static_cast<unsigned char>(s[i + 2])))
-    i += 2;
-  std::uint64_t v = 0;
-  for (; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-    v = v * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-    if (v > 0xffffffffu) v = 0xffffffffu;  // too many digits: the largest number
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
 // The counter file: $KVLCONF/workzone.num, else the installation's own.
 std::optional<std::string> counter_path() {
   std::string path;
@@ -217,6 +155,8 @@ std::optional<std::string> counter_path() {
 }
 
 // Gives the zone a new number from the counter file, under its lock file.
+// The lock is released before any fatal report, so that no stop leaves it
+// behind for the next program to wait on.
 std::optional<std::string> new_zone_number(const std::string& zone_file) {
   const std::optional<std::string> counter = counter_path();
   if (!counter) return std::nullopt;
@@ -224,40 +164,12 @@ std::optional<std::string> new_zone_number(const std::string& zone_file) {
   const std::string lock = (cut == std::string::npos ? std::string() : counter->substr(0, cut + 1)) + "workzone.lck";
   int lock_status = 0;
   lock_take(lock.c_str(), lock_status);
-  struct Release {
-    const std::string& name;
-    ~Release() {
-      int result = 0;
-      lock_release(name.c_str(), result);
-    }
-  } release{lock};
-
-  // Another program of the same zone may have numbered it meanwhile.
-  int exists = 0;
-  fexiste(platform::ftext(zone_file), exists);
-  if (exists == 0) return read_zone_number(zone_file);
-
-  platform::Stream io;
-  std::optional<std::string> line;
-  if (io.open(*counter, platform::OpenMode::read_write)) line = first_line(io);
-  if (!line) {
-    io.close();
-    fatal("Error reading '%s' file\n", *counter);
-    return std::nullopt;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x\n", static_cast<unsigned>(read_hex(*line) + 1u));
-  const bool written = io.seek(0) && io.write_all(text, 9);
-  if (!(io.close() && written)) {
-    fatal("Error writing '%s' file\n", *counter);
-    return std::nullopt;
-  }
-  platform::Stream out;
-  if (!out.open(zone_file, platform::OpenMode::write_truncate) || !out.write_all(text, 9) || !out.close()) {
-    fatal("Error creating '%s' file\n", zone_file);
-    return std::nullopt;
-  }
-  return std::string(text, 8);
+  std::string failure;
+  const std::optional<std::string> zone = number_zone(*counter, zone_file, failure);
+  int released = 0;
+  lock_release(lock.c_str(), released);
+  if (!zone) fatal_handler(failure.c_str());
+  return zone;
 }
 
 bool ensure_directory(const char* dir) {
@@ -290,9 +202,14 @@ const char* tmp_rule() {
     fatal("Work zone number file name too long: '%s'\n", zone_file);
     return nullptr;
   }
-  int exists = 0;
-  fexiste(platform::ftext(zone_file), exists);
-  const std::optional<std::string> zone = exists == 0 ? read_zone_number(zone_file) : new_zone_number(zone_file);
+  std::optional<std::string> zone;
+  if (zone_file_exists(zone_file)) {
+    std::string failure;
+    zone = read_zone_number(zone_file, failure);
+    if (!zone) fatal_handler(failure.c_str());
+  } else {
+    zone = new_zone_number(zone_file);
+  }
   if (!zone) return nullptr;
 
   const std::string formed = "$KVLTMP/" + *zone;

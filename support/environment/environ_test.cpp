@@ -1,16 +1,18 @@
 #include "support/environment/environ.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/variant.h"
 #include "support/core/handlers.h"
 #include "support/environment/expand.h"
@@ -63,6 +65,20 @@ std::string origin_of_var(const char* name) {
   return out;
 }
 
+// Makes the counter's lock look held by another live process (the test's
+// own parent) that numbers the zone with `zone_text` and then lets go, at
+// the first moment this process waits for it.
+void numbered_while_waiting(const testing::JobDir& job, const std::string& zone_text) {
+  job.write("conf/workzone.lck", std::to_string(getppid()) + std::string(1, '\0'));
+  platform::ProcessSeams seams;
+  seams.sleep = [&job, zone_text](int) {
+    if (!job.exists("conf/workzone.lck")) return;
+    job.write("zone/workzone.num", zone_text);
+    std::remove(job.path("conf/workzone.lck").c_str());
+  };
+  platform::set_process_seams(seams);
+}
+
 class Environment : public ::testing::Test {
  protected:
   // Runs the body in a fresh child with the job's variables and `extra`.
@@ -109,6 +125,16 @@ TEST_F(Environment, TmpFromTheZoneNumberFile) {
   EXPECT_EQ(r.err, "");
 }
 
+// The zone number file's path is expanded once: a '$' that the job's path
+// holds (written $$ in KVLZONE) is not taken for a reference afterwards.
+TEST_F(Environment, ZoneNumberFileUnderAPathWithADollar) {
+  job_.write("a$b/workzone.num", "abc\n");
+  const testing::ChildResult r = run([] { say("TMP", getvar("TMP")); }, {{"KVLZONE", job_.path("a$$b")}});
+  EXPECT_EQ(r.out, "TMP=" + tmp_of("abc") + "\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(job_.read("a$b/workzone.num"), "abc\n");
+}
+
 TEST_F(Environment, TmpThatCannotBeFormedIsNoneAndNotCached) {
   job_.write("zone/workzone.num", "abc\n");
   const std::string second = job_.path("t2");
@@ -134,6 +160,8 @@ TEST_F(Environment, NewZoneNumberFromTheCounter) {
       {"zz\n", "00000001", "00000001\n"},
       {"ffffffff\n", "00000000", "00000000\n"},
       {"  0x1f", "00000020", "00000020\n"},
+      {"0000002A\n", "0000002b", "0000002b\n"},  // either case of the digits
+      {"FFFFFFFE", "ffffffff", "ffffffff\n"},
   };
   for (const Case& c : cases) {
     testing::JobDir job;
@@ -161,25 +189,41 @@ TEST_F(Environment, ConcurrentNewZonesGetDistinctNumbers) {
   for (int i = 0; i < kZones; ++i) job_.mkdir("zone" + std::to_string(i));
   const std::string root = job_.root();
   const testing::ChildResult r = run([&] {
-    std::vector<pid_t> kids;
-    for (int i = 0; i < kZones; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        setenv("KVLZONE", (root + "/zone" + std::to_string(i)).c_str(), 1);
-        _exit(getvar("TMP") != nullptr ? 0 : 1);
-      }
-      kids.push_back(pid);
-    }
-    for (pid_t pid : kids) {
-      int st = 0;
-      waitpid(pid, &st, 0);
-    }
+    const int failed = testing::run_side_by_side(kZones, [&](int i) {
+      setenv("KVLZONE", (root + "/zone" + std::to_string(i)).c_str(), 1);
+      return getvar("TMP") != nullptr;
+    });
+    platform::console_out("failed " + std::to_string(failed) + "\n");
   });
   EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "failed 0\n") << r.err;
   std::set<std::string> numbers;
   for (int i = 0; i < kZones; ++i) numbers.insert(job_.read("zone" + std::to_string(i) + "/workzone.num"));
   EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kZones));
   EXPECT_EQ(job_.read("conf/workzone.num"), "00000008\n");
+}
+
+// Programs started side by side in one zone whose temporary directory is
+// missing: each one creates it or finds it made by another, none stops.
+TEST_F(Environment, SideBySideStartsInOneZoneAllGetTmp) {
+  job_.write("zone/workzone.num", "abc\n");
+  constexpr int kPrograms = 8;
+  constexpr int kRounds = 10;
+  const std::string root = job_.root();
+  const testing::ChildResult r = run([&] {
+    int failed = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string base = root + "/t" + std::to_string(round) + "/a/b";
+      failed += testing::run_side_by_side(kPrograms, [&](int) {
+        setenv("KVLTMP", base.c_str(), 1);
+        return getvar("TMP") != nullptr;
+      });
+    }
+    platform::console_out("failed " + std::to_string(failed) + "\n");
+  });
+  EXPECT_EQ(r.out, "failed 0\n") << r.err;
+  EXPECT_EQ(r.err, "");
+  for (int round = 0; round < kRounds; ++round) EXPECT_TRUE(job_.exists("t" + std::to_string(round) + "/a/b/abc"));
 }
 
 TEST_F(Environment, FatalSetUpFailures) {
@@ -224,6 +268,57 @@ TEST_F(Environment, FatalSetUpFailures) {
     c.prepare(job);
     if (c.name == "tmp cannot be created") c.extra.push_back({"KVLTMP", job.path("blocker")});
     expect_fatal(c.name, "TMP", child_options(job, c.extra, c.unset), c.err(job));
+  }
+}
+
+// Every fatal stop while the counter's lock is held removes the lock file
+// first: the next program that numbers a zone must not wait for a dead
+// process.
+TEST_F(Environment, CounterLockIsReleasedOnEveryFatalStop) {
+  struct Case {
+    std::string name;
+    std::string counter;  // "" for none
+    std::function<void(const testing::JobDir&)> in_child;
+    std::function<std::string(const testing::JobDir&)> err;
+  } cases[] = {
+      {"counter missing", "", [](const testing::JobDir&) {},
+       [](const testing::JobDir& j) { return "Error reading '" + backslashed(j.conf()) + "\\workzone.num' file\n\n"; }},
+      {"counter empty", "", [](const testing::JobDir& j) { j.write("conf/workzone.num", ""); },
+       [](const testing::JobDir& j) { return "Error reading '" + backslashed(j.conf()) + "\\workzone.num' file\n\n"; }},
+      {"counter not writable", "0000002a\n",
+       [](const testing::JobDir&) {
+         platform::set_write_faults({.byte_budget = 0, .fail_flush = false, .name_suffix = "conf\\workzone.num"});
+       },
+       [](const testing::JobDir& j) { return "Error writing '" + backslashed(j.conf()) + "\\workzone.num' file\n\n"; }},
+      {"zone file not writable", "0000002a\n",
+       [](const testing::JobDir&) {
+         platform::set_write_faults({.byte_budget = 0, .fail_flush = false, .name_suffix = "zone\\workzone.num"});
+       },
+       [](const testing::JobDir& j) { return "Error creating '" + backslashed(j.zone()) + "\\workzone.num' file\n\n"; }},
+      // Another program numbers the zone while this one waits for the lock,
+      // and its number is no plain name / its file holds no line.
+      {"invalid number found under the lock", "0000002a\n",
+       [](const testing::JobDir& j) { numbered_while_waiting(j, "..\\x\n"); },
+       [](const testing::JobDir& j) {
+         return "Invalid work zone number in '" + backslashed(j.zone()) + "\\workzone.num': it must be a plain name\n\n";
+       }},
+      {"empty zone file found under the lock", "0000002a\n",
+       [](const testing::JobDir& j) { numbered_while_waiting(j, ""); },
+       [](const testing::JobDir& j) { return "Error reading file '" + backslashed(j.zone()) + "\\workzone.num'\n\n"; }},
+  };
+  for (Case& c : cases) {
+    testing::JobDir job;
+    if (!c.counter.empty()) job.write("conf/workzone.num", c.counter);
+    const testing::ChildResult r = testing::run_in_child(
+        [&] {
+          c.in_child(job);
+          getvar("TMP");
+          return 0;
+        },
+        child_options(job));
+    EXPECT_EQ(r.exit_code, 255) << c.name;
+    EXPECT_EQ(r.err, c.err(job)) << c.name;
+    EXPECT_FALSE(job.exists("conf/workzone.lck")) << c.name;
   }
 }
 

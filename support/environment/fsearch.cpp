@@ -194,7 +194,7 @@ void fexiste(platform::CFText name, int& status) {
 }
 
 void flist_open(int& handle, platform::CFText pattern, int& status) {
-  drop_listing(handle);
+  handle = 0;  // output only: a listing it named before may be another caller's
   std::string expanded;
   const int st = expand_short(pattern, expanded);
   if (st != platform::kOk && st != platform::kUndefinedName) {

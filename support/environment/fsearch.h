@@ -23,7 +23,8 @@ void fcherche(platform::CFText list, platform::FText file, int& status);
 // -32 for a name of 128 characters or more, or the expansion's failure.
 void fexiste(platform::CFText name, int& status);
 
-// Directory listings held by an integer handle (0: none open).
+// Directory listings held by an integer handle (0: none open). The open's
+// handle is output only: a listing it named before stays open.
 void flist_open(int& handle, platform::CFText pattern, int& status);
 void flist_count(int& handle, int& count, int& status);
 // The next name, blank-padded; -32 (buffer blank, the listing moves on) when

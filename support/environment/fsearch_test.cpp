@@ -184,5 +184,32 @@ TEST_F(FileSearch, ListingLifecycle) {
   EXPECT_EQ(handle, 0);
 }
 
+// The handle is output only: what it held before the open is another
+// caller's business, even when it still names an open listing.
+TEST_F(FileSearch, OpenLeavesTheListingItsHandleHeldBefore) {
+  job_.write("a/one.tmp", "");
+  int mine = 0, st = 0, count = 0;
+  flist_open(mine, platform::ftext(a_ + "/*.tmp"), st);
+  ASSERT_EQ(st, 0);
+  int other = mine;  // a stale copy of a handle
+  flist_open(other, platform::ftext(a_ + "/*.tmp"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_NE(other, mine);
+  flist_count(mine, count, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(count, 1);
+  // A failed open empties the handle and closes nothing either.
+  int failed = mine;
+  flist_open(failed, platform::ftext("$(" + a_), st);
+  EXPECT_EQ(st, -31);
+  EXPECT_EQ(failed, 0);
+  flist_count(mine, count, st);
+  EXPECT_EQ(count, 1);
+  flist_close(mine, st);
+  EXPECT_EQ(st, 0);
+  flist_close(other, st);
+  EXPECT_EQ(st, 0);
+}
+
 }  // namespace
 }  // namespace kvl::support

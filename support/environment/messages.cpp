@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/variant.h"
 #include "support/core/dynamic.h"
 #include "support/environment/environ.h"
@@ -569,11 +570,15 @@ std::int32_t version_to_store(const MessageDb* db, std::int32_t newest, const ch
   return -1;
 }
 
+// The temporary file beside the target: messages.<process id>.tmp, a name
+// of this process's own, so that processes storing into one directory at
+// once never write into each other's temporary file.
 std::string temporary_path(const char* path) {
   const std::string_view p = path;
   const std::size_t cut = p.find_last_of("\\/");
-  if (cut == std::string_view::npos) return "messages.tmp";
-  return std::string(p.substr(0, cut + 1)) + "messages.tmp";
+  const std::string name = "messages." + std::to_string(platform::process_id()) + ".tmp";
+  if (cut == std::string_view::npos) return name;
+  return std::string(p.substr(0, cut + 1)) + name;
 }
 
 int store(MessageDb* db, const char* path, bool all) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/variant.h"
 #include "testing/capture.h"
 #include "testing/child.h"
@@ -115,6 +117,23 @@ TEST_F(Messages, OverlayChainAndPlusReferences) {
   EXPECT_EQ(get(db, "t", "Z"), "new$(KVLNULL)");
   // The overlay keeps the key's place: P is still the first entry.
   EXPECT_EQ(std::string(section_entry(db, 0, 0)).substr(0, 6), "P=c;+(");
+}
+
+// A '+' chain is followed through 4096 earlier versions at most: 4096
+// overlays of "P = +" still reach the first value, one more gives the null
+// value.
+TEST_F(Messages, ReferenceChainAtItsLimit) {
+  struct Case {
+    int overlays;
+    const char* value;
+  } cases[] = {{4096, "a"}, {4097, "$(KVLNULL)"}};
+  for (const Case& c : cases) {
+    MessageDb* db = load_text("[s]\nP = a\n");
+    ASSERT_NE(db, nullptr);
+    for (int i = 0; i < c.overlays; ++i) ASSERT_EQ(set_parameter(db, 0, "P = +"), 0);
+    EXPECT_EQ(get(db, "s", "P"), c.value) << c.overlays;
+    messages_.traces.clear();
+  }
 }
 
 TEST_F(Messages, ReferenceTraces) {
@@ -290,7 +309,7 @@ TEST_F(Messages, StoreRoundTrip) {
             "U = 1\r\n"
             "[v]\r\n"
             "V = 3\r\n");
-  EXPECT_FALSE(job_.exists("messages.tmp"));
+  EXPECT_FALSE(job_.exists("messages." + std::to_string(platform::process_id()) + ".tmp"));
   char origin[300];
   message_origin(origin, sizeof origin, db, section_entry(db, 0, 3));
   EXPECT_EQ(std::string(origin), "from '" + a + "' line 4");
@@ -311,20 +330,44 @@ TEST_F(Messages, FailedStoreKeepsTheOriginal) {
   const std::string a = file("a.cfg", "[s]\nP = a\n");
   MessageDb* db = load(nullptr, a);
   set_parameter(db, 0, "P = changed");
-  platform::set_write_faults({.byte_budget = 3, .fail_flush = false, .name_suffix = "messages.tmp"});
+  const std::string temp = "messages." + std::to_string(platform::process_id()) + ".tmp";
+  platform::set_write_faults({.byte_budget = 3, .fail_flush = false, .name_suffix = temp});
   EXPECT_EQ(store_messages(db, a.c_str()), -1);
-  platform::set_write_faults({.byte_budget = -1, .fail_flush = true, .name_suffix = "messages.tmp"});
+  platform::set_write_faults({.byte_budget = -1, .fail_flush = true, .name_suffix = temp});
   EXPECT_EQ(store_messages(db, a.c_str()), -1);
   platform::clear_write_faults();
   EXPECT_EQ(job_.read("a.cfg"), "[s]\nP = a\n");
-  EXPECT_FALSE(job_.exists("messages.tmp"));
+  EXPECT_FALSE(job_.exists(temp));
   char origin[300];
   message_origin(origin, sizeof origin, db, section_entry(db, 0, 0));
   EXPECT_STREQ(origin, "set by program");
 
   EXPECT_EQ(store_messages(db, job_.path("missing/a.cfg").c_str()), -1);
-  EXPECT_EQ(messages_.fatals.back(), "Store messages : error opening file '" + job_.path("missing/messages.tmp") + "'");
+  EXPECT_EQ(messages_.fatals.back(), "Store messages : error opening file '" + job_.path("missing/" + temp) + "'");
   EXPECT_EQ(store_messages(nullptr, a.c_str()), -1);
+}
+
+// The temporary file carries the process id, so that another process that
+// stores into the same directory at the same moment keeps its own.
+TEST_F(Messages, StoreLeavesAnotherProcessTemporaryFileAlone) {
+  platform::ProcessSeams seams;
+  seams.pid = [] { return std::uint32_t{4242}; };
+  platform::set_process_seams(seams);
+  const std::string a = file("d/a.cfg", "[s]\nP = a\n");
+  MessageDb* db = load(nullptr, a);
+  set_parameter(db, 0, "P = mine");
+  job_.write("d/messages.tmp", "another store under way\n");
+  job_.write("d/messages.77.tmp", "and another\n");
+  // Its own name: messages.<pid>.tmp beside the target.
+  platform::set_write_faults({.byte_budget = 0, .fail_flush = false, .name_suffix = "messages.4242.tmp"});
+  EXPECT_EQ(store_messages(db, a.c_str()), -1);
+  platform::clear_write_faults();
+  EXPECT_EQ(store_messages(db, a.c_str()), 0);
+  platform::reset_process_seams();
+  EXPECT_EQ(job_.read("d/a.cfg"), "[s]\r\nP = mine\r\n");
+  EXPECT_EQ(job_.read("d/messages.tmp"), "another store under way\n");
+  EXPECT_EQ(job_.read("d/messages.77.tmp"), "and another\n");
+  EXPECT_EQ(job_.list("d"), (std::vector<std::string>{"a.cfg", "messages.77.tmp", "messages.tmp"}));
 }
 
 TEST(MessagesFatal, DefaultHandlerEndsTheProcess) {

@@ -69,14 +69,13 @@ void fb_encode_header(const FbHeader& h, bool swapped, unsigned char* out) {
   std::memcpy(out + 157, h.reserved157, 3);
 }
 
+bool fb_is_magic(const unsigned char* p) {
+  return std::memcmp(p, "KRVL", 4) == 0 || std::memcmp(p, "LVRK", 4) == 0;
+}
+
 int fb_decode_header(const unsigned char* in, FbHeader& h, bool& swapped) {
-  if (std::memcmp(in, "KRVL", 4) == 0) {
-    swapped = false;
-  } else if (std::memcmp(in, "LVRK", 4) == 0) {
-    swapped = true;
-  } else {
-    return kNotFb;
-  }
+  if (!fb_is_magic(in)) return kNotFb;
+  swapped = std::memcmp(in, "LVRK", 4) == 0;
   std::int32_t* words[6] = {&h.magic, &h.reserved4, &h.last, &h.first, &h.count, &h.reserved20};
   for (int i = 0; i < 6; ++i) *words[i] = static_cast<std::int32_t>(fb_load32(in + 4 * i, swapped));
   std::memcpy(h.text, in + 24, kFbHeaderTextSize);

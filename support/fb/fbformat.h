@@ -54,6 +54,9 @@ FbHeader fb_new_header(unsigned char kind, std::int32_t first, std::int32_t last
 // Writes the header's 160 bytes in the file's order (big-endian when swapped).
 void fb_encode_header(const FbHeader& h, bool swapped, unsigned char* out);
 
+// True when the four bytes are the magic in either order ("KRVL", "LVRK").
+bool fb_is_magic(const unsigned char* p);
+
 // Reads 160 bytes: 0 and the file's order, or -27 when the magic is neither
 // "KRVL" nor "LVRK" or the kind byte is neither 0 nor 1.
 int fb_decode_header(const unsigned char* in, FbHeader& h, bool& swapped);

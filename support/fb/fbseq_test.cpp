@@ -169,7 +169,8 @@ TEST_F(FbSeqTest, CorruptChainsEndTheWalk) {
       {"backwards", 3, -23, backwards.str()},
       {"cut header", 3, -25, cut_header.str()},
       {"fewer records than counted", 4, -23, short_file.str()},
-      {"fewer records than counted, the first missing", 3, -25, short_file.str()},
+      // The open counts the records anew: record 3 is the end.
+      {"fewer records than counted, the first missing", 3, 0, short_file.str()},
   };
   for (const Case& c : cases) {
     jd.write("c.fb", c.bytes);

@@ -189,16 +189,20 @@ int read_header(FbUnit& u) {
   if (!fb::read_exact(u, raw, sizeof raw)) return kReadShort;
   const int rc = fb_decode_header(raw, u.header, u.swapped);
   if (rc != 0) return rc;
+  // A sequential file's count and end pointer are checked against its
+  // frames by the open; a direct file has no frames to recount from.
   const FbHeader& h = u.header;
-  if (h.first < kFbHeaderSize || h.count < 0 || h.last < h.first) return kNotFb;
+  if (h.first < kFbHeaderSize) return kNotFb;
+  if (h.kind == kFbKindDirect && (h.count < 0 || h.last < h.first)) return kNotFb;
   return 0;
 }
 
 // The header (and a direct file's descriptor) at offset 0, in the file's
-// order: true when every byte was taken. The parts go out in an order that
-// keeps any cut-short prefix readable: first the bytes that do not count
-// records, then the record count, and last the end pointer (word 8), which
-// an update open checks against the file's size.
+// order: true when every byte was taken. The bytes that do not count records
+// go out first; the end pointer (word 8) and the record count (word 16) go
+// out last, together in one write, so that a write cut short leaves either
+// the old pair or a new word 8 with a count that disagrees with it, which
+// the opens detect and recount.
 bool write_header(FbUnit& u) {
   unsigned char raw[kFbHeaderSize];
   fb_encode_header(u.header, u.swapped, raw);
@@ -209,13 +213,82 @@ bool write_header(FbUnit& u) {
   if (!u.sequential() && u.has_descriptor() &&
       !fb::write_exact(u, u.descriptor.data(), u.descriptor.size()))
     return false;
-  return part(0, 8) && part(12, 20) && part(8, 12);
+  return part(0, 8) && part(8, 20);
+}
+
+// The frames of a sequential file walked from its first record.
+struct FrameWalk {
+  std::int32_t frames = 0;       // frames found, a cut or corrupt last one included
+  std::int64_t last = 0;         // offset of the last frame found (the first record's when none)
+  std::int16_t last_length = 0;  // its length
+  std::int64_t end = 0;          // offset behind the last record found
+  bool whole = true;             // false: the last frame found is cut short, corrupt,
+                                 // or its record runs past the end of the file
+};
+
+// Walks at most `limit` frames from the first record, up to the end of the
+// file (`size` bytes): 0, or -25 when the file cannot be read.
+int walk_frames(FbUnit& u, std::int64_t size, std::int64_t limit, FrameWalk& w) {
+  // With descriptors every record holds at least the descriptor's NUL.
+  const int shortest = u.has_descriptor() ? 1 : 0;
+  std::int64_t at = u.header.first;
+  w = FrameWalk{};
+  w.last = at;
+  w.end = at;
+  while (w.frames < limit && at < size) {
+    ++w.frames;
+    w.last = at;
+    w.last_length = 0;
+    if (at + 4 > size) {
+      w.whole = false;
+      break;
+    }
+    std::int16_t length, prev;
+    if (!fb::seek_to(u, at) || fb::read_frame(u, length, prev) != 0) return kReadShort;
+    w.last_length = length;
+    if (length < shortest) {
+      w.whole = false;
+      break;
+    }
+    at += 4 + length;
+    w.end = at;
+    if (at > size || at > 0x7FFFFFFF) {
+      w.whole = false;
+      break;
+    }
+  }
+  if (w.end > size) w.whole = false;  // a first record placed past the end
+  return 0;
+}
+
+// Checks the record count and the end pointer against the frames. When a
+// walk of the counted frames does not land on word 8 (a header write cut
+// short, or a corrupt count), the records are counted anew by walking the
+// frames to the end of the file and the header in memory takes the result.
+// `w` describes the last record: 0, or -25 when the file cannot be read.
+int check_count(FbUnit& u, FrameWalk& w) {
+  FbHeader& h = u.header;
+  const std::int64_t size = u.file.size();
+  if (size < 0) return kReadShort;
+  bool landed = false;
+  if (h.count >= 0 && h.last >= h.first) {
+    if (const int rc = walk_frames(u, size, h.count, w); rc != 0) return rc;
+    landed = w.frames == h.count && (h.count == 0 ? h.last == h.first : w.last == h.last);
+  }
+  if (!landed) {
+    if (const int rc = walk_frames(u, size, 0x7FFFFFFF, w); rc != 0) return rc;
+    h.count = w.frames;
+    h.last = static_cast<std::int32_t>(w.last);
+  }
+  return 0;
 }
 
 int sequential_mode1(FbUnit& u) {
   if (!u.file.open(u.name, OpenMode::read)) return kCannotOpen;
   if (const int rc = read_header(u); rc != 0) return rc;
   if (!u.sequential()) return kWrongUse;
+  FrameWalk w;
+  if (const int rc = check_count(u, w); rc != 0) return rc;
   u.descriptor.clear();
   u.position = u.header.first;
   u.record_index = 0;
@@ -240,45 +313,22 @@ int sequential_mode2(FbUnit& u) {
   return 0;
 }
 
-// The end of the records of a sequential file by walking `count` frames
-// from the first: 0, or -25 when a frame is cut short or corrupt.
-int walk_to_end(FbUnit& u) {
-  std::int64_t at = u.header.first;
-  std::int16_t length = 0, prev;
-  for (std::int32_t k = 0; k < u.header.count; ++k) {
-    if (!fb::seek_to(u, at) || fb::read_frame(u, length, prev) != 0 || length < 1 ||
-        at + 4 + length > 0x7FFFFFFF)
-      return kReadShort;
-    if (k + 1 < u.header.count) at += 4 + length;
-  }
-  u.header.last = static_cast<std::int32_t>(at);
-  u.next_prev = length;
-  u.position = static_cast<std::int32_t>(at + 4 + length);
-  return 0;
-}
-
 int sequential_mode3(FbUnit& u) {
   if (!u.file.open(u.name, OpenMode::read_write)) return kCannotOpen;
   if (const int rc = read_header(u); rc != 0) return rc;
   if (!u.sequential()) return kWrongUse;
+  FrameWalk w;
+  if (const int rc = check_count(u, w); rc != 0) return rc;
+  // A last record cut short or corrupt is never written over or behind:
+  // the file opens for reading only. Bytes behind a whole last record (an
+  // append that failed before its header was written) are written over.
+  if (!w.whole) return kReadShort;
   u.descriptor.clear();
-  u.position = u.header.last;
   u.record_index = u.header.count;
   u.record_length = 0;
+  u.next_prev = w.last_length;
+  u.position = static_cast<std::int32_t>(w.end);
   if (!u.buffer.resize(kFbRecordZeroSize)) return kNoMemory;
-  if (u.header.count != 0) {
-    // The last frame must end the file; when it does not (a header whose
-    // end pointer was not rewritten, or bytes of an append that failed),
-    // the end is found by walking the counted records.
-    std::int16_t length = -1, prev;
-    const bool frame_ok = fb::seek_to(u, u.position) && fb::read_frame(u, length, prev) == 0 && length >= 0;
-    if (frame_ok && static_cast<std::int64_t>(u.position) + 4 + length == u.file.size()) {
-      u.next_prev = length;
-      u.position += 4 + length;
-    } else if (const int rc = walk_to_end(u); rc != 0) {
-      return rc;
-    }
-  }
   return 0;
 }
 

@@ -87,7 +87,12 @@ int fb_free_unit();
 void kfbunit(int& unit, int& status);
 
 // Opens a sequential file. unit 0 asks for a free unit (written back).
-// Mode 1 read, 2 create or truncate, 3 update at the end.
+// Mode 1 read, 2 create or truncate, 3 update at the end. Modes 1 and 3
+// check the record count against word 8 (the last frame): when a walk of
+// the counted frames does not land there, the records are counted anew by
+// walking the frames to the end of the file. Mode 3 gives -25 when the last
+// record is cut short or corrupt (an append would leave a hole or write
+// over it); mode 1 then still reads the records before it.
 void fbopens(int& unit, platform::CFText name, const int& mode, int& status);
 
 // Opens a direct file with the record form `descriptor` ("15R", "2I, 3R").

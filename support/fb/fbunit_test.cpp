@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/status.h"
 #include "support/fb/fbio.h"
 #include "testing/child.h"
 #include "testing/fbbytes.h"
@@ -272,6 +274,166 @@ TEST_F(FbUnitTest, CloseReportsFailedWrites) {
     EXPECT_EQ(status, 0) << c.what;
     EXPECT_EQ(fb_close(unit), 0);
   }
+}
+
+
+// ---- record counts that disagree with the frames ----
+
+// Appends one I record of `value` to the sequential file: the close's status.
+int append_int(const std::string& name, std::int32_t value) {
+  int unit = 0, status = 0;
+  if (const int rc = open_seq(unit, name, 3); rc != 0) return rc;
+  fbwrite(unit, status);
+  fbputi(value);
+  return fb_close(unit);
+}
+
+// The I values of every record of the file, read until the end; the status
+// that ended the reading in `end`.
+std::vector<std::int32_t> read_ints(const std::string& name, int& end) {
+  std::vector<std::int32_t> out;
+  int unit = 0;
+  end = open_seq(unit, name, 1);
+  if (end != 0) return out;
+  for (;;) {
+    int status = 0;
+    fbread(unit, status);
+    if (status != 0) {
+      end = status;
+      break;
+    }
+    std::int32_t v = 0;
+    if (fbgeti(v) != 0) {
+      end = -99;
+      break;
+    }
+    out.push_back(v);
+  }
+  fb_close(unit);
+  return out;
+}
+
+// An I record of the value as the writer stores it (14 bytes).
+FbBytes& int_record(FbBytes& b, std::int32_t value, int prev) {
+  return b.frame(10, prev).text("001I ").zeros(1).i32(value);
+}
+
+// A sequential file of `n` I records 0 .. n-1 with the header words given.
+std::string int_file(int n, std::int32_t last, std::int32_t count) {
+  FbBytes b;
+  b.header(1, last, 160, count);
+  for (int k = 0; k < n; ++k) int_record(b, k, k == 0 ? 0 : 10);
+  return b.str();
+}
+
+std::vector<std::int32_t> iota_ints(int n) {
+  std::vector<std::int32_t> v;
+  for (int k = 0; k < n; ++k) v.push_back(k);
+  return v;
+}
+
+TEST_F(FbUnitTest, AppendCutAnywhereLosesNoRecord) {
+  // 255 records: the count's change to 256 spans two bytes. Each budget
+  // cuts the append's writes (record, then header) at another byte; the
+  // next open must find every record the file held before.
+  const std::string name = path("c.fb");
+  jd.write("c.fb", int_file(255, 160 + 254 * 14, 255));
+  const std::string base = jd.read("c.fb");
+  for (int budget = 0; budget <= 14 + 160 + 8; ++budget) {
+    jd.write("c.fb", base);
+    platform::set_write_faults({budget, false, "c.fb"});
+    int unit = 0, status = 0;
+    ASSERT_EQ(open_seq(unit, name, 3), 0) << budget;
+    fbwrite(unit, status);
+    fbputi(1000);
+    if (fb_close(unit) != 0 && fb_desc(unit)->in_use) fb_close(unit);
+    platform::clear_write_faults();
+    // The next append lands behind every record the file held.
+    ASSERT_EQ(append_int(name, 2000), 0) << budget;
+    int end = 0;
+    std::vector<std::int32_t> got = read_ints(name, end);
+    EXPECT_EQ(end, platform::kEndOfFile) << budget;
+    ASSERT_GE(got.size(), 256u) << budget;
+    EXPECT_EQ(got.back(), 2000) << budget;
+    got.pop_back();
+    if (got.size() == 256) {
+      EXPECT_EQ(got.back(), 1000) << budget;
+      got.pop_back();
+    }
+    EXPECT_EQ(got, iota_ints(255)) << budget;
+  }
+}
+
+TEST_F(FbUnitTest, OpensRecountWhenTheCountDisagreesWithTheLastFrame) {
+  const std::int32_t last = 160 + 2 * 14;  // the third record's frame
+  struct Case {
+    const char* what;
+    std::int32_t last;
+    std::int32_t count;
+  } cases[] = {
+      {"count 0, word 8 past the header", last, 0},
+      {"count cut to 1", last, 1},
+      {"count beyond the frames", last, 7},
+      {"count far beyond the frames", last, 0x31FFFF05},
+      {"negative count", last, -1},
+      {"word 8 before the header", 0, 3},
+      {"word 8 on an earlier frame", 160 + 14, 3},
+  };
+  for (const Case& c : cases) {
+    jd.write("r.fb", int_file(3, c.last, c.count));
+    int end = 0;
+    EXPECT_EQ(read_ints(path("r.fb"), end), iota_ints(3)) << c.what;
+    EXPECT_EQ(end, platform::kEndOfFile) << c.what;
+    ASSERT_EQ(append_int(path("r.fb"), 3), 0) << c.what;
+    FbBytes expected;
+    expected.header(1, 160 + 3 * 14, 160, 4, 1);
+    for (int k = 0; k < 4; ++k) int_record(expected, k, k == 0 ? 0 : 10);
+    EXPECT_EQ(jd.read("r.fb"), expected.str()) << c.what;
+  }
+}
+
+TEST_F(FbUnitTest, CutLastRecordIsNeverWrittenOver) {
+  const std::string whole = int_file(3, 160 + 2 * 14, 3);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"data cut", whole.substr(0, whole.size() - 2)},
+      {"data cut, count 0", int_file(3, 160 + 2 * 14, 0).substr(0, whole.size() - 2)},
+      {"frame cut", whole.substr(0, whole.size() - 12)},
+      {"frame cut, count 0", int_file(3, 160 + 2 * 14, 0).substr(0, whole.size() - 12)},
+  };
+  // An empty file whose first record would lie past its end.
+  FbBytes far_first;
+  far_first.header(1, 400, 400, 0);
+  jd.write("t.fb", far_first.str());
+  int far_unit = 0;
+  EXPECT_EQ(open_seq(far_unit, path("t.fb"), 3), platform::kReadShort);
+  for (const Case& c : cases) {
+    jd.write("t.fb", c.bytes);
+    int unit = 0;
+    EXPECT_EQ(open_seq(unit, path("t.fb"), 3), platform::kReadShort) << c.what;
+    EXPECT_FALSE(fb_desc(unit)->in_use) << c.what;
+    EXPECT_EQ(jd.read("t.fb"), c.bytes) << c.what;
+    // Read only, the whole records come and the cut one reports it.
+    int end = 0;
+    EXPECT_EQ(read_ints(path("t.fb"), end), iota_ints(2)) << c.what;
+    EXPECT_EQ(end, platform::kReadShort) << c.what;
+  }
+}
+
+TEST_F(FbUnitTest, NameOf128CharactersIsRefusedAndCreatesNothing) {
+  const std::string dir = jd.root() + "/";
+  ASSERT_LT(dir.size(), 120u);
+  const std::string name127 = dir + std::string(127 - dir.size(), 'a');
+  const std::string name128 = dir + std::string(128 - dir.size(), 'b');
+  int unit = 0;
+  EXPECT_EQ(open_seq(unit, name128, 2), platform::kWrongUse);
+  EXPECT_FALSE(platform::file_exists(name128));
+  unit = 0;
+  EXPECT_EQ(open_seq(unit, name127, 2), 0);
+  EXPECT_EQ(fb_close(unit), 0);
+  EXPECT_TRUE(platform::file_exists(name127));
 }
 
 }  // namespace

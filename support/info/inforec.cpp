@@ -106,6 +106,15 @@ int info_search(int unit, const InfoTable& table, int type, int& n) {
   return kEndOfFile;
 }
 
+int info_head(int unit, const InfoTable& table, int type, int k, char& state, int& index) {
+  if (type < 1 || type > table.slot()) return kWrongType;
+  RecordHead head;
+  if (const int st = io_read_head(unit, k, head); st != 0) return st;
+  state = head.status;
+  index = info_type_of_code(table, head.code);
+  return 0;
+}
+
 void info_get(int unit, const InfoTable& table, int type, int& n, InfoItem& item) {
   if (n >= 1) {
     const int st = io_position(unit, n);
@@ -178,14 +187,15 @@ void info_reuse(int unit, const InfoTable& table, int type, int& room, int& n, b
 
 void info_delete(int unit, const InfoTable& table, int type, int& n) {
   if (n > 0) {
-    RecordHead head;
-    const int st = io_read_head(unit, n, head);
+    char state = kInfoLive;
+    int index = 0;
+    const int st = info_head(unit, table, type, n, state, index);
     if (st != 0) {
       n = st;
       return;
     }
-    if (is_free_status(head.status)) return;
-    if (info_type_of_code(table, head.code) != type) {
+    if (is_free_status(state)) return;
+    if (index != type) {
       n = kWrongType;
       return;
     }
@@ -230,6 +240,18 @@ void info_room(int unit, int n, int& room) {
 
 // ---- opening, closing, copying out ----
 
+namespace {
+
+// True when the file's first four bytes are the fb magic (in either order).
+bool starts_with_magic(const char* name) {
+  Stream in;
+  unsigned char magic[4];
+  return in.open(name, OpenMode::read) && in.read(magic, sizeof magic) == sizeof magic &&
+         fb_is_magic(magic);
+}
+
+}  // namespace
+
 int info_open_file(const char* name, InfoOpenRules rules, int& unit, int& mode) {
   io_forget_frames();
   int u = 0;
@@ -241,11 +263,13 @@ int info_open_file(const char* name, InfoOpenRules rules, int& unit, int& mode) 
   int m = exists ? 3 : 2;
   fbopens(u, fname, m, st);
   if (st != 0 && m == 3) {
-    // Only a file that is no fb file, or whose header is cut short, is
-    // replaced; a file vanished meanwhile is created.
+    // Only a file that is no fb file (no magic), or that is shorter than
+    // the header, is replaced; a file vanished meanwhile is created. A
+    // corrupt header behind the magic keeps the file as it is.
     const auto info = stat_file(name);
-    const bool short_header = st == kReadShort && info && info->size < kFbHeaderSize;
-    const bool bad = st == kNotFb || short_header;
+    const bool short_file = info && info->size < kFbHeaderSize;
+    const bool bad = (st == kReadShort && short_file) ||
+                     (st == kNotFb && (short_file || !starts_with_magic(name)));
     if ((rules.recreate_bad && bad) || (st == kCannotOpen && !info)) {
       st = 0;
       m = 2;
@@ -265,10 +289,12 @@ int info_open_file(const char* name, InfoOpenRules rules, int& unit, int& mode) 
 
 int info_close_file(int unit, const char* name, bool written) {
   io_forget_frames();
-  const FbUnit* u = fb_desc(unit);
-  const int count = u ? u->header.count : 0;
+  FbUnit* u = fb_desc(unit);
+  // Only a file that is the bare header is empty: bytes behind a header
+  // that counts no record may be a record whose count was never written.
+  const bool empty = u && u->in_use && u->header.count == 0 && u->file.size() == kFbHeaderSize;
   const int st = fb_close(unit);
-  if (st == 0 && count == 0 && !written) remove_file(name);
+  if (st == 0 && empty && !written) remove_file(name);
   return st;
 }
 

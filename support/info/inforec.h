@@ -76,6 +76,11 @@ struct InfoItem {
 // becomes its number, or 0 with the status -23 returned when none follows.
 int info_search(int unit, const InfoTable& table, int type, int& n);
 
+// The head of record k read for `type` (1 to the slot): its status byte and
+// the type index of its code. 0, -33 when the type is outside the table's
+// types, or the read's status.
+int info_head(int unit, const InfoTable& table, int type, int k, char& state, int& index);
+
 // Typed get: the next live record of `type` after n into `item`.
 void info_get(int unit, const InfoTable& table, int type, int& n, InfoItem& item);
 
@@ -179,9 +184,10 @@ int info_memory_save(int unit, InfoTable& table, const InfoMemory& mem);
 
 // How an information file is opened: for update when it exists, else
 // created. A file that vanished meanwhile is created. With `recreate_bad`
-// an update open that finds no fb file (-27) or a short header (-25)
-// creates the file anew; after any other failure the file is left as it is
-// and, with `read_only_fallback`, opened for reading.
+// an update open that finds no fb file (no magic) or a file shorter than
+// the 160-byte header creates the file anew; after any other failure (a
+// corrupt header behind the magic, a cut last record) the file is left as
+// it is and, with `read_only_fallback`, opened for reading.
 struct InfoOpenRules {
   bool recreate_bad;
   bool read_only_fallback;
@@ -189,8 +195,9 @@ struct InfoOpenRules {
 // Opens the file on a free fb unit: 0 with unit and mode set, or the status
 // of the failed open.
 int info_open_file(const char* name, InfoOpenRules rules, int& unit, int& mode);
-// Closes the unit; when the close succeeded, the file holds no record and
-// nothing was written, the file is removed. Returns the close's status.
+// Closes the unit; when the close succeeded, the file is the bare header
+// (no record, no byte behind it) and nothing was written, the file is
+// removed. Returns the close's status.
 int info_close_file(int unit, const char* name, bool written);
 
 // The zone directory, a backslash and the file name, cut at 128 characters

@@ -609,8 +609,7 @@ void jsuivant(const int& tool, int& status, const int& key) {
     case Route::disk: break;
   }
   if (!jopen_keeping(tool, status)) return;
-  const int st = info_search(t.unit, t.table, type, status);
-  if (st != 0) status = st;
+  jcherche(type, status);
   jferme(status);
 }
 
@@ -639,6 +638,28 @@ void jlibre(const int& tool, const int& key, int& size, int& status, const int& 
   info_reuse(t.unit, t.table, type, size, status, reserve != 0);
   jferme(status);
 }
+
+int jcherche(const int& type, int& status) {
+  ToolState& t = tools();
+  if (!t.open) {
+    status = kNotOpen;
+    return 0;
+  }
+  const int st = info_search(t.unit, t.table, type, status);
+  if (st != 0) {
+    status = st;
+    return 0;
+  }
+  return status;
+}
+
+int jentete(const int& type, const int& n, char& state, int& index) {
+  ToolState& t = tools();
+  if (!t.open) return kNotOpen;
+  return info_head(t.unit, t.table, type, n, state, index);
+}
+
+int jtype(const char* code) { return info_type_of_code(tools().table, code); }
 
 void jvide(const int& tool, int& status) {
   ToolState& t = tools();

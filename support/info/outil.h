@@ -83,6 +83,20 @@ void jlibre(const int& tool, const int& key, int& size, int& status, const int& 
 // Marks every record after status deleted.
 void jvide(const int& tool, int& status);
 
+// Steps of the entries, on the tool file that is open (kept open by jouvre):
+// -12 when none is.
+// jcherche: the next live record of the type (1 to 7) after record status;
+// its number, also stored in status, or 0 with status -23 at the end (or
+// the status of a failed read).
+int jcherche(const int& type, int& status);
+// jentete: the status byte of record n and the type index of its code, the
+// record read as one of the type (1 to 7): 0, -33 for a type outside 1..7,
+// or the read's status.
+int jentete(const int& type, const int& n, char& state, int& index);
+// jtype: the type index of a two-character code, 0 when unknown (index 7
+// for the digits of the last numbered key used).
+int jtype(const char* code);
+
 // In-memory mode: jmemload reads the file into memory (gets then read from
 // it); jmemon keeps the file open and sends writes to memory as well;
 // jmemoff writes the changes back and ends the mode; jmemfree ends it

@@ -297,6 +297,48 @@ TEST_F(ToolTest, NextRecordOfAKey) {
   EXPECT_EQ(st, 2);
 }
 
+TEST_F(ToolTest, SearchHeadAndCodeSteps) {
+  int st = 0;
+  char state = 0;
+  int index = -1;
+  EXPECT_EQ(jcherche(2, st), 0);
+  EXPECT_EQ(st, platform::kNotOpen);
+  EXPECT_EQ(jentete(2, 1, state, index), platform::kNotOpen);
+  jputipc(5, st = 0, "a");  // 1
+  jputco(5, st = 0, 1, 2);  // 2
+  jputipc(5, st = 0, "b");  // 3
+  jputipc(5, st = 0, "c");  // 4
+  st = 3;
+  jdelip(5, st);
+  jouvre(5, st = 0);
+  ASSERT_EQ(st, 0);
+  // The deleted record 3 is passed.
+  st = 1;
+  EXPECT_EQ(jcherche(2, st), 4);
+  EXPECT_EQ(st, 4);
+  EXPECT_EQ(jcherche(2, st), 0);
+  EXPECT_EQ(st, platform::kEndOfFile);
+  EXPECT_EQ(jentete(2, 3, state, index), 0);
+  EXPECT_EQ(state, 'X');
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(jentete(4, 2, state, index), 0);
+  EXPECT_EQ(state, ' ');
+  EXPECT_EQ(index, 4);
+  for (int type : {0, 8}) {
+    state = 0;
+    EXPECT_EQ(jentete(type, 2, state, index), platform::kWrongType) << type;
+    EXPECT_EQ(state, 0) << type;
+  }
+  EXPECT_EQ(jentete(2, 5, state, index), platform::kEndOfFile);
+  jclose(st);
+  EXPECT_EQ(jtype("PP"), 1);
+  EXPECT_EQ(jtype("CR"), 6);
+  EXPECT_EQ(jtype("??"), 0);
+  EXPECT_EQ(jtype("zz"), 0);
+  jsuivant(5, st = 0, 41);  // the numbered code is now "41"
+  EXPECT_EQ(jtype("41"), 7);
+}
+
 TEST_F(ToolTest, MemoryCopyEmptiedAndRefilledIsWrittenAnew) {
   int st = 0;
   jecritc(5, st, 41, "one");

@@ -463,12 +463,16 @@ void zmemferme(int& status) {
     int st = 0;
     if (z.mem.remove_first) {
       // Written anew from the live entries, or removed when none is left.
+      // The lock stays held between the removal and the new file.
       if (z.open) {
         fb_close(z.unit);
         z.open = false;
+        z.unit = 0;
       }
       remove_file(z.file_name);
-      if (info_memory_has_live(z.mem) && open_file(st)) {
+      if (!info_memory_has_live(z.mem)) {
+        release_lock(z);  // no file follows: nothing else would release it
+      } else if (open_file(st)) {
         z.written = true;
         st = info_memory_save(z.unit, z.table, z.mem);
       }

@@ -42,6 +42,19 @@ class ZoneTest : public ::testing::Test {
   }
   bool has_file() const { return job.exists("zone/zone.inf"); }
   bool has_lock() const { return job.exists("zone/zone.lck"); }
+  // Appends CN records holding 1 to `count`.
+  void put_counts(int count) {
+    for (int v = 1; v <= count; ++v) {
+      int n = 0;
+      zputcn(n, v);
+      ASSERT_EQ(n, v);
+    }
+  }
+  // The file holds `bytes` and no lock stays behind.
+  void expect_left_as(const std::string& bytes) const {
+    EXPECT_EQ(file(), bytes);
+    EXPECT_FALSE(has_lock());
+  }
   void put_text(int key, const std::string& text, int n = 0) {
     zecritc(n, key, text.c_str());
     ASSERT_GT(n, 0) << text;
@@ -357,6 +370,76 @@ TEST_F(ZoneTest, UpdateFailureNeverTruncatesAnFbFile) {
   }
 }
 
+TEST_F(ZoneTest, CutLastRecordOpensForReadingOnly) {
+  put_counts(3);
+  const std::string good = file();
+  const std::string cut = good.substr(0, good.size() - 2);
+  job.write("zone/zone.inf", cut);
+  // A put would leave a hole where the cut bytes were: refused.
+  int n = 0;
+  zputcn(n, 4);
+  EXPECT_EQ(n, platform::kWrongUse);
+  EXPECT_EQ(file(), cut);
+  int v = 0;
+  n = 1;
+  zgetcn(n, v);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(v, 2);
+  n = 2;
+  zgetcn(n, v);
+  EXPECT_EQ(n, platform::kReadShort);
+  expect_left_as(cut);
+}
+
+TEST_F(ZoneTest, CorruptHeaderWithTheMagicIsNeverReplaced) {
+  put_counts(3);
+  const std::string good = file();
+  const auto with_word = [&](std::size_t at, std::int32_t value) {
+    std::string b = good;
+    b.replace(at, 4, le32i(value));
+    return b;
+  };
+  // A corrupt count is counted anew from the frames: the records stay and
+  // the next one is appended behind them.
+  job.write("zone/zone.inf", with_word(16, -7));
+  int n = 0;
+  zputcn(n, 4);
+  EXPECT_EQ(n, 4);
+  auto r = records();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].payload, le32i(1));
+  EXPECT_EQ(r[3].payload, le32i(4));
+  // A header the layer cannot read but with the magic: left as it is.
+  std::string bad_kind = good;
+  bad_kind[154] = 7;
+  for (const std::string& bad : {with_word(12, 0), bad_kind}) {
+    job.write("zone/zone.inf", bad);
+    n = 0;
+    zputcn(n, 4);
+    EXPECT_EQ(n, platform::kNotFb);
+    int v = 0;
+    n = 0;
+    zgetcn(n, v);
+    EXPECT_EQ(n, platform::kNotFb);
+    expect_left_as(bad);
+  }
+}
+
+TEST_F(ZoneTest, GetsKeepAFileWhoseCountMissesItsFirstRecord) {
+  // The first append's header write stopped before the count: the record
+  // is behind a header that counts none. A get does not remove the file.
+  int n = 0;
+  zputcn(n, 5);
+  std::string bytes = file();
+  bytes.replace(16, 4, le32i(0));
+  job.write("zone/zone.inf", bytes);
+  int v = 0;
+  n = 0;
+  zgetcn(n, v);
+  EXPECT_EQ(n, platform::kEndOfFile);
+  EXPECT_EQ(file(), bytes);
+}
+
 TEST_F(ZoneTest, FailingCloseLosesNothing) {
   int n = 0;
   zputcn(n, 11);
@@ -440,6 +523,22 @@ TEST_F(ZoneTest, MemoryCopyWritesBackRewritesAndAppends) {
   EXPECT_EQ(s, 1.5f);
 }
 
+TEST_F(ZoneTest, DiscardedMemoryCopyRemovesTheFileAndReleasesTheLock) {
+  int n = 0;
+  zputcn(n, 1);
+  int st = 0;
+  zmemouvre(st);
+  ASSERT_EQ(st, 0);
+  EXPECT_TRUE(has_lock());
+  n = 0;
+  zdetruit(n, -1);
+  EXPECT_EQ(n, 0);
+  zmemferme(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_FALSE(has_file());
+  EXPECT_FALSE(has_lock());
+}
+
 TEST_F(ZoneTest, MemoryCopyAfterEmptyingAppendsTheLiveEntries) {
   int n = 0;
   zputcn(n, 1);
@@ -470,8 +569,9 @@ TEST_F(ZoneTest, MemoryCopyAfterEmptyingAppendsTheLiveEntries) {
 namespace kvl::support {
 namespace {
 
-// A record count far beyond what the file holds (a corrupt header) ends the
-// in-memory load with a read error; it must not size anything by the count.
+// A record count far beyond what the file holds (a corrupt header) is
+// counted anew at the open: the in-memory load holds the one record and
+// sizes nothing by the stored count.
 TEST_F(ZoneTest, MemoryLoadIgnoresACorruptRecordCount) {
   int n = 0;
   zputec(n, 3.0f);
@@ -481,8 +581,14 @@ TEST_F(ZoneTest, MemoryLoadIgnoresACorruptRecordCount) {
   job.write("zone/zone.inf", bytes);
   int st = 0;
   zmemouvre(st);
-  EXPECT_NE(st, 0);
+  EXPECT_EQ(st, 0);
+  {
+    kvl::testing::ConsoleCapture cap;
+    zdump();
+    EXPECT_EQ(cap.out_text, "\nzone.inf : 1 records\n\n[  1] 'EC' : 3.0000\n");
+  }
   zmemferme(st);
+  EXPECT_EQ(st, 0);
 }
 
 }  // namespace

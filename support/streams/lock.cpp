@@ -139,43 +139,6 @@ TryResult create_with(const std::string& name, std::string_view content, platfor
 
 std::string id_text(std::uint32_t id) { return std::to_string(id); }
 
-// The create step of the current protocol: ours when this process created
-// the file or the file already holds this process's id; held when it holds
-// another (or cannot be read); failed when the create failed otherwise.
-TryResult try_create(const std::string& name, std::uint32_t id) {
-  std::string content = id_text(id);
-  content.push_back('\0');
-  platform::CreateResult created;
-  const TryResult r = create_with(name, content, created);
-  if (created == platform::CreateResult::ok) return r;
-  if (created == platform::CreateResult::other) return TryResult::failed;
-  const LockText t = read_lock_text(name, kCreateReadMax);
-  return t.opened && holds_id(t, id) ? TryResult::ours : TryResult::held;
-}
-
-// Confirms that the lock file holds `id`; gives its modification time.
-std::optional<std::int64_t> verify(const std::string& name, std::uint32_t id) {
-  const auto info = stat_file(name);
-  if (!info) {
-    verbose_out("\nstat error : nomfic = " + name + "\n\n");
-    return std::nullopt;
-  }
-  const LockText t = read_lock_text(name, kVerifyReadMax);
-  if (!t.opened) {
-    verbose_out("\nopen error : handle = -1 , nomfic = " + name + "\n\n");
-    return std::nullopt;
-  }
-  if (t.count <= 0) {
-    verbose_out("\nread error : nblu = " + std::to_string(t.count) + "\n\n");
-    return std::nullopt;
-  }
-  if (!holds_id(t, id)) {
-    verbose_out("\nverif error : startpid = " + std::to_string(id) + " , lockpid = " + t.text + "\n\n");
-    return std::nullopt;
-  }
-  return info->modified;
-}
-
 // Calls a callback at most once a second: the first reading only sets the
 // reference time. Returns its result (0 when not called).
 struct Throttle {
@@ -205,10 +168,11 @@ std::int64_t take_current(const std::string& name, int& status) {
   std::int64_t last_unchanged = start;
   Throttle throttle;
   for (;;) {
-    TryResult r = try_create(name, id);
+    const int created = lock_try_create(name.c_str());
+    TryResult r = created >= 0 ? TryResult::ours : created == -1 ? TryResult::held : TryResult::failed;
     if (r == TryResult::ours) {
-      if (const auto m = verify(name, id)) {
-        stamp = *m;
+      if (const std::int64_t m = lock_verify(name.c_str(), id); m != 0) {
+        stamp = m;
         break;
       }
       // A file that does not confirm as ours is waited for like another
@@ -368,6 +332,43 @@ void wait_gone_older(const std::string& name, int& status, std::int64_t timeout)
 std::int64_t lock_take(const char* name, int& status) {
   const std::string n = cut_name(name);
   return older_protocol() ? take_older(n, status) : take_current(n, status);
+}
+
+int lock_try_create(const char* name) {
+  const std::string n = cut_name(name);
+  const std::uint32_t id = platform::process_id();
+  std::string content = id_text(id);
+  content.push_back('\0');
+  platform::CreateResult created;
+  const TryResult r = create_with(n, content, created);
+  if (created == platform::CreateResult::ok) return r == TryResult::ours ? 0 : -2;
+  if (created == platform::CreateResult::other) return -2;
+  // The file exists: ours when it already holds this process's id.
+  const LockText t = read_lock_text(n, kCreateReadMax);
+  return t.opened && holds_id(t, id) ? 0 : -1;
+}
+
+std::int64_t lock_verify(const char* name, std::uint32_t id) {
+  const std::string n = cut_name(name);
+  const auto info = stat_file(n);
+  if (!info) {
+    verbose_out("\nstat error : nomfic = " + n + "\n\n");
+    return 0;
+  }
+  const LockText t = read_lock_text(n, kVerifyReadMax);
+  if (!t.opened) {
+    verbose_out("\nopen error : handle = -1 , nomfic = " + n + "\n\n");
+    return 0;
+  }
+  if (t.count <= 0) {
+    verbose_out("\nread error : nblu = " + std::to_string(t.count) + "\n\n");
+    return 0;
+  }
+  if (!holds_id(t, id)) {
+    verbose_out("\nverif error : startpid = " + std::to_string(id) + " , lockpid = " + t.text + "\n\n");
+    return 0;
+  }
+  return info->modified;
 }
 
 void lock_release(const char* name, int& result) {

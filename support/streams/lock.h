@@ -51,6 +51,20 @@ inline constexpr int kLockAborted = 3;            // the wait callback asked to 
 // (0 when none was seen). `status` receives one of the statuses above.
 std::int64_t lock_take(const char* name, int& status);
 
+// The two steps of lock_take in the protocol described above, offered on
+// their own:
+// lock_try_create creates the lock file with this process's id: 0 when this
+// process now holds the lock (it created the file, or the file already
+// holds this process's id), -1 when the file exists and holds another id
+// (or cannot be read), -2 when it could not be created for another reason
+// than its existence (a file created but whose id could not be written is
+// removed again and gives -2).
+int lock_try_create(const char* name);
+// The lock file's modification time when the file exists, can be read and
+// its text, read as a decimal number, is `id`; else 0. With the verbose
+// flag each failure prints its diagnostic.
+std::int64_t lock_verify(const char* name, std::uint32_t id);
+
 // Removes the lock file when it holds this process's id or is empty (never
 // another process's lock). When the file is not there and the name's
 // directory is empty or missing, the bare file name in the current directory

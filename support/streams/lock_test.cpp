@@ -208,6 +208,50 @@ TEST_F(LockTest, FailedWriteRemovesTheFileAndGivesUp) {
   }
 }
 
+TEST_F(LockTest, TryCreateAndVerifyAreTheStepsOfTheTake) {
+  const std::string name = lock_name();
+  struct Case {
+    const char* what;
+    const char* existing;  // nullptr: no file
+    std::size_t length;
+    int result;
+    std::string after;
+  } cases[] = {
+      {"free", nullptr, 0, 0, "4242\0"s},
+      {"already ours", "4242\0", 5, 0, "4242\0"s},
+      {"ours without the NUL", "4242", 4, 0, "4242"s},
+      {"another id", "99999\0", 6, -1, "99999\0"s},
+      {"empty", "", 0, -1, ""s},
+      // Only the first 19 bytes are read back after a failed create.
+      {"ours after 19 bytes", "00000000000000000004242", 23, -1, "00000000000000000004242"s},
+  };
+  for (const Case& c : cases) {
+    (void)platform::remove_file(name);
+    if (c.existing != nullptr) dir.write("zone/zone.lck", std::string(c.existing, c.length));
+    EXPECT_EQ(lock_try_create(name.c_str()), c.result) << c.what;
+    EXPECT_EQ(content(), c.after) << c.what;
+  }
+  EXPECT_EQ(lock_try_create(dir.path("nodir/zone.lck").c_str()), -2);
+  platform::set_write_faults({0, false, "zone.lck"});
+  (void)platform::remove_file(name);
+  EXPECT_EQ(lock_try_create(name.c_str()), -2);  // created, but the id could not be written
+  EXPECT_FALSE(dir.exists("zone/zone.lck"));
+  platform::clear_write_faults();
+
+  // lock_verify reads up to 256 bytes as a decimal number.
+  dir.write("zone/zone.lck", "4242\0"s);
+  ASSERT_TRUE(platform::set_modified_time(name, kOtherTime));
+  EXPECT_EQ(lock_verify(name.c_str(), kPid), kOtherTime);
+  EXPECT_EQ(lock_verify(name.c_str(), 4243), 0);
+  dir.write("zone/zone.lck", "00000000000000000004242\0junk"s);
+  EXPECT_NE(lock_verify(name.c_str(), kPid), 0);
+  lock_set_verbose(1);
+  dir.write("zone/zone.lck", ""s);
+  EXPECT_EQ(lock_verify(name.c_str(), kPid), 0);
+  EXPECT_EQ(lock_verify(dir.path("zone/none.lck").c_str(), kPid), 0);
+  EXPECT_EQ(console.out_text, "\nread error : nblu = 0\n\n\nstat error : nomfic = " + dir.path("zone/none.lck") + "\n\n");
+}
+
 TEST_F(LockTest, WaitCallbackIsThrottledAndGetsMinusTheStatus) {
   lock_set_wait_callback(record_callback, 77);
   struct Case {

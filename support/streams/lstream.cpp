@@ -102,8 +102,11 @@ void c2read(int slot, char* buffer, int size, int& status) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     return;
   }
-  if (buffer == nullptr || size < 1) {
-    status = platform::kNameTooLong;
+  // A buffer without room for one byte besides the terminator could never
+  // take a byte of the line: refused, the stream stays where it is.
+  if (buffer == nullptr || size < 2) {
+    status = platform::kWrongUse;
+    if (buffer != nullptr && size == 1) buffer[0] = '\0';
     return;
   }
   status = platform::kOk;

@@ -5,9 +5,10 @@
 // Open modes (the sign is ignored): 0 existing file, read and write; 1
 // existing file, read; 2 created or emptied, read and write; 3 appended to,
 // created when missing. Statuses: -12 cannot open (modes 0, 1, 3), cannot
-// close, slot not open, no free slot; -13 bad mode; -22 cannot create (mode
-// 2); -23 end of file; -25 last line without line end; -26 write cut short;
-// -42 the line did not fit the buffer (the rest comes with the next read).
+// close, slot not open, no free slot; -13 bad mode, or a read buffer below 2
+// bytes; -22 cannot create (mode 2); -23 end of file; -25 last line without
+// line end; -26 write cut short; -42 the line did not fit the buffer (the
+// rest comes with the next read).
 #pragma once
 
 #include "platform/files.h"
@@ -43,7 +44,9 @@ int c2slot(platform::Stream&& stream);
 // Writes the text and CR LF.
 void c2wline(int slot, const char* text, int& status);
 // Reads one line into the buffer of `size` bytes as a NUL-terminated string
-// without its line end; at most size - 1 bytes of the line.
+// without its line end; at most size - 1 bytes of the line. A size below 2
+// is refused with -13 (the buffer, when it has a byte, holds the empty
+// string) and reads nothing.
 void c2read(int slot, char* buffer, int size, int& status);
 // Closes the slot's stream.
 void c2fclose(int slot, int& status);

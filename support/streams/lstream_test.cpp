@@ -206,10 +206,16 @@ TEST_F(LineStreamTest, PlainReadNeverOverrunsASmallBuffer) {
   int status = -9;
   const int slot = open(dir.path("r.txt"), 1, status);
   char buf[3] = {'?', '?', '?'};
-  c2read(slot, buf, 1, status);  // room for the terminator only
-  EXPECT_EQ(status, platform::kNameTooLong);
+  // Room for the terminator only, or none: refused, the stream stays where
+  // it was (a caller reading on while it gets -42 would never end).
+  c2read(slot, buf, 1, status);
+  EXPECT_EQ(status, platform::kWrongUse);
   EXPECT_EQ(buf[0], '\0');
   EXPECT_EQ(buf[1], '?');
+  buf[0] = '?';
+  c2read(slot, buf, 0, status);
+  EXPECT_EQ(status, platform::kWrongUse);
+  EXPECT_EQ(buf[0], '?');
   c2read(slot, buf, 3, status);
   EXPECT_EQ(status, platform::kNameTooLong);
   EXPECT_STREQ(buf, "ab");
@@ -219,6 +225,10 @@ TEST_F(LineStreamTest, PlainReadNeverOverrunsASmallBuffer) {
   c2read(slot, buf, 3, status);
   EXPECT_EQ(status, 0);
   EXPECT_STREQ(buf, "");
+  c2read(slot, buf, 1, status);  // at the end of the file as well
+  EXPECT_EQ(status, platform::kWrongUse);
+  c2read(slot, buf, 3, status);
+  EXPECT_EQ(status, platform::kEndOfFile);
   close(slot);
 }
 

@@ -19,6 +19,20 @@ constexpr float kTie = 0.01f;            // near-equal distances and level heigh
 constexpr float kGiveUpDistance = 1.0f;  // a choice farther than this may be given up
 constexpr float kNoBoxAbove = 90000.0f;  // a box whose xmin lies above has no point
 
+// The first value of a record that lies out of its range.
+struct RangeFault {
+  const char* what = nullptr;  // nothing out of range
+  int value = 0;
+};
+
+RangeFault range_fault(const PassRecord& r, const LevelTable& levels, int max_group) {
+  if (r.is_group_end()) return {};
+  if (!levels.has(r.level)) return {"level", r.level};
+  if (!zone_in_range(r.zone)) return {"zone", r.zone};
+  if (r.group < 0 || r.group > max_group) return {"group", r.group};
+  return {};
+}
+
 // Writes the records through a scratch file renamed over the file.
 Outcome write_pass_order(std::string_view name, const std::vector<PassRecord>& records) {
   Rewrite rewrite;
@@ -105,7 +119,8 @@ class Regrouping {
   float step_;
   const LevelTable& levels_;
   int max_level_ = 0;  // the highest level number met
-  std::array<std::array<Zone, kTriz205Zones + 1>, kTriz205Levels> table_{};
+  std::vector<std::array<Zone, kTriz205Zones + 1>> table_ =
+      std::vector<std::array<Zone, kTriz205Zones + 1>>(kTriz205Levels);
 };
 
 Outcome Regrouping::read(std::string_view name, int max_group, bool& beyond) {
@@ -218,11 +233,19 @@ std::vector<PassRecord> Regrouping::chains() {
 
 Outcome check_pass_record(std::string_view name, int number, const PassRecord& r, const LevelTable& levels,
                           int max_group) {
-  if (r.is_group_end()) return Outcome::ok();
-  if (!levels.has(r.level)) return Outcome::fail(out_of_range(name, number, "level", r.level));
-  if (!zone_in_range(r.zone)) return Outcome::fail(out_of_range(name, number, "zone", r.zone));
-  if (r.group < 0 || r.group > max_group) return Outcome::fail(out_of_range(name, number, "group", r.group));
+  if (const RangeFault f = range_fault(r, levels, max_group); f.what != nullptr)
+    return Outcome::fail(out_of_range(name, number, f.what, f.value));
   return Outcome::ok();
+}
+
+Next next_pass_record(RecordReader& reader, PassRecord& r, const LevelTable& levels, int max_group) {
+  const Next n = reader.next(r.level, r.zone, r.group);
+  if (n != Next::record) return n;
+  if (const RangeFault f = range_fault(r, levels, max_group); f.what != nullptr) {
+    (void)reader.out_of_range(f.what, f.value);
+    return Next::failed;
+  }
+  return n;
 }
 
 void require_pass_record(std::string_view name, int number, const PassRecord& record, const LevelTable& levels,

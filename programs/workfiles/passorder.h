@@ -60,6 +60,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "programs/workfiles/reader.h"
 #include "programs/workfiles/readers.h"
 #include "programs/workfiles/records.h"
 #include "programs/workfiles/stops.h"
@@ -77,6 +78,9 @@ inline constexpr std::string_view kPassOrderFile = "$TMP/optimiz.tmp";
 // records of the file from 1.
 Outcome check_pass_record(std::string_view name, int number, const PassRecord& record, const LevelTable& levels,
                           int max_group = kMaxGroup);
+// The next record of a pass order file open in the reader, checked as
+// above: a record out of range is a failure of the reader.
+Next next_pass_record(RecordReader& reader, PassRecord& record, const LevelTable& levels, int max_group = kMaxGroup);
 // check_pass_record that stops the run.
 void require_pass_record(std::string_view name, int number, const PassRecord& record, const LevelTable& levels,
                          int max_group = kMaxGroup);

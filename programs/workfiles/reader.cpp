@@ -1,6 +1,7 @@
 #include "programs/workfiles/reader.h"
 
 #include "machining/trace/fileunits.h"
+#include "platform/files.h"
 #include "platform/list_directed.h"
 #include "programs/workfiles/names.h"
 
@@ -53,6 +54,7 @@ Outcome WorkFileReader::out_of_range(std::string_view what, long long value) {
 }
 
 int WorkFileReader::close() {
+  empty_path_.clear();
   if (unit_ <= 0) return platform::kOk;
   const int st = platform::unit_close(unit_);
   unit_ = -1;
@@ -60,6 +62,11 @@ int WorkFileReader::close() {
 }
 
 int WorkFileReader::close_and_delete() {
+  if (!empty_path_.empty()) {
+    const bool removed = platform::remove_file(empty_path_);
+    empty_path_.clear();
+    return removed ? platform::kOk : platform::kCannotOpen;
+  }
   if (unit_ <= 0) return platform::kNotOpen;
   const int st = platform::unit_close(unit_, platform::CloseMode::remove);
   unit_ = -1;
@@ -68,6 +75,14 @@ int WorkFileReader::close_and_delete() {
 
 bool RecordReader::open(std::string_view name) {
   (void)close();
+  char expanded[machining::kNameWork];
+  if (machining::expand_file_name(platform::ftext(name), platform::FText(expanded)) != platform::kOk) return false;
+  const std::string path(platform::CFText(expanded).trimmed());
+  if (const auto info = platform::stat_file(path); info && !info->is_directory && info->size == 0) {
+    opened(-1, name);
+    empty_path_ = path;
+    return true;
+  }
   const int unit = machining::iulibre();
   if (unit < 0) return false;
   int st = 0;

@@ -15,6 +15,10 @@
 // give every value asked for, a value that does not suit its variable, and
 // a real that is not a finite number are failures.
 //
+// An empty unformatted file (no byte at all) is read without opening it on
+// a unit, which would write the framing into it: reading never changes a
+// file.
+//
 // A failure keeps the text of the run's stop ("<name>: record <n> cannot be
 // read", records and lines counted from 1; stops.h). After the end or a
 // failure every further read gives the same. Files open on a free unit; the
@@ -49,7 +53,7 @@ class WorkFileReader {
   WorkFileReader(const WorkFileReader&) = delete;
   WorkFileReader& operator=(const WorkFileReader&) = delete;
 
-  bool is_open() const { return unit_ > 0; }
+  bool is_open() const { return unit_ > 0 || !empty_path_.empty(); }
   int unit() const { return unit_; }
   // The file's name without its directory.
   const std::string& file() const { return file_; }
@@ -72,6 +76,7 @@ class WorkFileReader {
   Next fail(int at);
 
   int unit_ = -1;
+  std::string empty_path_;  // an empty unformatted file, read without a unit
   std::string file_;
   int count_ = 0;
   Next state_ = Next::record;  // end or failed once met
@@ -88,6 +93,10 @@ class RecordReader : public WorkFileReader {
   template <typename... W>
   Next next(W&&... words) {
     if (state_ != Next::record) return state_;
+    if (unit_ <= 0) {
+      state_ = Next::end;
+      return state_;
+    }
     ++count_;
     const int st = platform::read_unformatted(unit_, std::forward<W>(words)...);
     if (st == platform::kOk) return Next::record;

@@ -86,6 +86,7 @@ TEST_F(Readers, EndOfFileAndFailuresOfUnformattedFiles) {
     EXPECT_EQ(r.last, c.last);
     EXPECT_EQ(r.failure, c.last == Next::failed ? "pm1.1: record " + std::to_string(c.failed_record) + " cannot be read"
                                                 : "");
+    EXPECT_EQ(get("pm1.1"), c.file);  // reading changes nothing, an empty file included
   }
 }
 
@@ -163,6 +164,13 @@ TEST_F(Readers, CloseKeepsOrDeletes) {
   EXPECT_FALSE(has("pm1.2"));
   EXPECT_FALSE(platform::unit_is_open(unit));
   EXPECT_FALSE(reader.is_open());
+  // An empty file is read and deleted all the same.
+  put("pm1.3", "");
+  ASSERT_TRUE(reader.open(tmp_path("pm1.3")));
+  float x, y, w;
+  EXPECT_EQ(reader.next(x, y, w), Next::end);
+  EXPECT_EQ(reader.close_and_delete(), platform::kOk);
+  EXPECT_FALSE(has("pm1.3"));
 }
 
 TEST_F(Readers, OutOfRangeNamesTheRecord) {

@@ -43,7 +43,7 @@ struct LevelTable {
   int count = 0;
   std::array<float, kMaxLevel> z{};  // z[L - 1] is the level Z of level L
 
-  bool has(int level) const { return level >= 1 && level <= count; }
+  bool has(int level) const { return level >= 1 && level <= count && level <= kMaxLevel; }
   float at(int level) const { return z[static_cast<std::size_t>(level - 1)]; }
 };
 

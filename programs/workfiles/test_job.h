@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "programs/workfiles/readers.h"
 #include "programs/workfiles/records.h"
 #include "testing/framed_file.h"
 #include "testing/trace_job.h"
@@ -29,6 +30,14 @@ class WorkFilesTest : public ::testing::Test {
 
   testing::BoundTraceJob bound;
 };
+
+// Levels 1 to `count` one step of 1.0 apart: level L at Z = -L.
+inline LevelTable levels_down_to(int count) {
+  LevelTable t;
+  t.count = count;
+  for (int l = 1; l <= count; ++l) t.z[static_cast<std::size_t>(l - 1)] = static_cast<float>(-l);
+  return t;
+}
 
 // Records of a pass order file.
 inline std::vector<testing::Record> pass_records(std::initializer_list<PassRecord> records) {

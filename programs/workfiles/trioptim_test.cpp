@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "programs/workfiles/passorder.h"
+#include "programs/workfiles/reader.h"
 #include "programs/workfiles/test_job.h"
 #include "testing/run_stop.h"
 
@@ -15,13 +16,6 @@ namespace {
 using testing::framed_file;
 using testing::Record;
 
-// Levels 1 to `count`, level L at Z = -L.
-LevelTable levels_down_to(int count) {
-  LevelTable t;
-  t.count = count;
-  for (int l = 1; l <= count; ++l) t.z[static_cast<std::size_t>(l - 1)] = static_cast<float>(-l);
-  return t;
-}
 
 class Trioptim : public WorkFilesTest {
  protected:
@@ -126,6 +120,23 @@ TEST_F(Trioptim, BadRecordsLeaveTheFile) {
   // A caller's larger group table.
   put("optimiz.tmp", file({{1, 1, 1999}}));
   EXPECT_TRUE(sort_pass_order(levels, 1999).is_done());
+}
+
+TEST_F(Trioptim, RecordsCheckedAsTheyAreRead) {
+  put("optimiz.tmp", framed_file(pass_records({{3, 99, 999}, kGroupEndRecord, {9990, -7, 5000}, {1, 2, 1000}})));
+  RecordReader reader;
+  ASSERT_TRUE(reader.open(kPassOrderFile));
+  PassRecord r;
+  EXPECT_EQ(next_pass_record(reader, r, levels), Next::record);
+  EXPECT_EQ(r, (PassRecord{3, 99, 999}));
+  EXPECT_EQ(next_pass_record(reader, r, levels), Next::record);
+  EXPECT_TRUE(r.is_group_end());
+  EXPECT_EQ(next_pass_record(reader, r, levels), Next::record);
+  EXPECT_EQ(next_pass_record(reader, r, levels), Next::failed);
+  EXPECT_EQ(reader.failure(), "optimiz.tmp: record 4: group 1000 out of range");
+  ASSERT_TRUE(reader.open(kPassOrderFile));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(next_pass_record(reader, r, levels, 1000), Next::record);
+  EXPECT_EQ(next_pass_record(reader, r, levels, 1000), Next::end);
 }
 
 TEST_F(Trioptim, StopsOfTheRun) {

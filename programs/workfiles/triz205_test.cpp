@@ -21,13 +21,6 @@ struct Box {
 constexpr Box kA{0.0f, 10.0f, 0.0f, 10.0f};
 constexpr PassRecord kEnd = kGroupEndRecord;
 
-// Levels 1 to `count` one step of 1.0 apart: level L at Z = -L.
-LevelTable levels_down_to(int count) {
-  LevelTable t;
-  t.count = count;
-  for (int l = 1; l <= count; ++l) t.z[static_cast<std::size_t>(l - 1)] = static_cast<float>(-l);
-  return t;
-}
 
 class Triz205 : public WorkFilesTest {
  protected:

@@ -30,7 +30,7 @@ void BM_Contchain(benchmark::State& state) {
   state.counters["pieces/s"] =
       benchmark::Counter(static_cast<double>(50 * pieces) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Contchain)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Contchain)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_Bandsweep(benchmark::State& state) {
   const int per_section = static_cast<int>(state.range(0));
@@ -47,6 +47,7 @@ BENCHMARK(BM_Bandsweep)
     ->Args({750, 1, 20})
     ->Args({2500, 1, 20})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace kvl::platform::decimal_scan {
@@ -70,17 +72,81 @@ inline std::uint64_t points(std::uint64_t chunk) {
   return ~(((t & kLow7) + kLow7) | t | kLow7);
 }
 
-// The common short number in the 8 characters of `chunk` (read at p):
-// digits with at most one point, followed inside the chunk by a character
-// that is neither. Sets the digits' value, their count and the decimals;
-// returns the end of the number, or nullptr when the number is not of that
-// form (the general scan then decides). The result is the one take_digits
-// gives. The end is found in one step from the chunk, not by a second
-// search after the point: the scan of the next value waits for it.
-inline const char* take_short(const char* p, std::uint64_t chunk, std::uint64_t& m, int& digits, int& decimals) {
+// The 8 characters from q on, as far as they lie before `end` (q <= end,
+// and at least 8 characters before end lie at or after the record's start);
+// the bytes from `end` on are zero, which is no digit.
+inline std::uint64_t chunk_before(const char* q, const char* end) {
+  std::uint64_t c = 0;
+  const std::ptrdiff_t left = end - q;
+  if (left >= 8) {
+    std::memcpy(&c, q, 8);
+  } else if (left > 0) {
+    std::memcpy(&c, end - 8, 8);
+    c >>= 8 * (8 - left);
+  }
+  return c;
+}
+
+// The byte of the only point in `dots` before byte `stop`; -1 when there is
+// none, -2 when there are more.
+inline int point_before(std::uint64_t dots, int stop) {
+  const std::uint64_t inside = stop >= 8 ? dots : dots & ((1ull << (8 * stop)) - 1);
+  if (inside == 0) return -1;
+  if ((inside & (inside - 1)) != 0) return -2;
+  return std::countr_zero(inside) / 8;
+}
+
+// The chunk with the characters after byte k1 (a point) moved down one byte
+// over it: the digits before and after the point side by side.
+inline std::uint64_t without_point(std::uint64_t chunk, int k1) {
+  const std::uint64_t low = (1ull << (8 * k1)) - 1;
+  return (chunk & low) | ((chunk >> 8) & ~low);
+}
+
+// A number of 8 to 15 characters (digits with at most one point) that
+// fills `chunk` (read at p) and ends in the next 8 characters.
+inline const char* take_medium(const char* p, const char* end, std::uint64_t chunk, std::uint64_t dots,
+                               std::uint64_t& m, int& digits, int& decimals) {
+  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const std::uint64_t next = chunk_before(p + 8, end);
+  const std::uint64_t next_dots = points(next);
+  const std::uint64_t stops = non_digits(next) & ~((next_dots >> 7) * 0xFF);
+  if (stops == 0) return nullptr;  // 16 characters or more: the general scan
+  const int stop = std::countr_zero(stops) / 8;  // characters in `next`
+  const int k1 = point_before(dots, 8), k2 = point_before(next_dots, stop);
+  if (k1 == -2 || k2 == -2 || (k1 >= 0 && k2 >= 0)) return nullptr;  // a second point
+  std::uint64_t high, low;
+  int low_digits;
+  if (k1 >= 0) {  // 7 digits here, `stop` digits there
+    high = digits_value(without_point(chunk, k1), 7);
+    low_digits = stop;
+    low = stop > 0 ? digits_value(next, stop) : 0;
+    digits = 7 + stop;
+    decimals = 7 - k1 + stop;
+  } else {  // 8 digits here, then those before and after a point there
+    high = digits_value(chunk, 8);
+    low_digits = k2 >= 0 ? stop - 1 : stop;
+    low = low_digits > 0 ? digits_value(k2 >= 0 ? without_point(next, k2) : next, low_digits) : 0;
+    digits = 8 + low_digits;
+    decimals = k2 >= 0 ? stop - 1 - k2 : 0;
+  }
+  m = high * kScale[low_digits] + low;
+  return p + 8 + stop;
+}
+
+// The common number of up to 15 characters from p, whose first 8 are in
+// `chunk`: digits with at most one point, followed by a character that is
+// neither (or the end). Sets the digits' value, their count and the
+// decimals; returns the end of the number, or nullptr when the number is
+// not of that form (the general scan then decides). The result is the one
+// take_digits gives. The end is found in one step from the chunk, not by a
+// second search after the point: the scan of the next value waits for it.
+inline const char* take_short(const char* p, const char* end, std::uint64_t chunk, std::uint64_t& m, int& digits,
+                              int& decimals) {
   const std::uint64_t dots = points(chunk);
   const std::uint64_t stops = non_digits(chunk) & ~((dots >> 7) * 0xFF);  // neither digit nor point
-  if (stops == 0) return nullptr;  // the number may go on past the chunk
+  if (stops == 0)
+    return take_medium(p, end, chunk, dots, m, digits, decimals);  // the number goes on past the chunk
   const int stop = std::countr_zero(stops) / 8;
   const std::uint64_t inside = dots & ((1ull << (8 * stop)) - 1);  // stop <= 7
   int n = stop;
@@ -102,15 +168,43 @@ inline const char* take_short(const char* p, std::uint64_t chunk, std::uint64_t&
   return p + stop;
 }
 
-// Plain decimals ("-12.346") whose digits and power of ten are both exact in
-// T: one division of exact operands is correctly rounded. Returns the end of
+// The 29 bits of a double (of the float's normal range) that a float drops:
+// 1 followed by zeros when it lies halfway between two neighbouring floats.
+inline std::uint64_t dropped_bits(double q) { return std::bit_cast<std::uint64_t>(q) & 0x1FFFFFFFull; }
+constexpr std::uint64_t kMidpointBits = 0x10000000ull;
+
+// The float nearest m / 10^k, ties to even, for m < 2^53 and k <= 22 (the
+// operands of the double division are exact). The quotient q is the double
+// nearest the exact x = m / 10^k, and rounding is monotonic, so x and q lie
+// on the same side of every float midpoint unless q is one: only then is
+// the float of q in doubt, and the remainder m - q * 10^k, which fma gives
+// exactly (the remainder of a correctly rounded quotient is a double), tells
+// on which side of q the exact value lies.
+inline float float_of_quotient(std::uint64_t m, int k) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double dm = static_cast<double>(m);
+  const double q = dm / kPowers[k];
+  float f = static_cast<float>(q);
+  if (dropped_bits(q) == kMidpointBits) [[unlikely]] {
+    const double r = std::fma(-q, kPowers[k], dm);  // x - q has the sign of r
+    if (r != 0 && (static_cast<double>(f) > q) != (r > 0))
+      f = std::nextafter(f, r > 0 ? std::numeric_limits<float>::infinity() : 0.0f);
+  }
+  return f;
+}
+
+// Plain decimals ("-12.346", "50000.125") whose digits make an integer below
+// 2^53 and that have at most 22 decimals: every decimal of up to 15
+// significant digits, so every one a float needs. The result is correctly
+// rounded (ties to even), as strtof and strtod give it. Returns the end of
 // the number, or nullptr when the text does not start with such a number.
 template <typename T>
 inline const char* scan_plain(const char* p, const char* end, T& out) {
-  constexpr std::uint64_t kExactMantissa = std::is_same_v<T, float> ? (1u << 24) : (1ull << 53);
-  constexpr int kExactPower = std::is_same_v<T, float> ? 10 : 22;
-  static constexpr T kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t kExactMantissa = 1ull << 53;
+  constexpr int kMaxDecimals = 22;
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (p == end) return nullptr;
   std::uint64_t m = 0;
   int digits = 0;
@@ -125,12 +219,13 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
     std::uint64_t at0, at1;
     std::memcpy(&at0, p, 8);
     std::memcpy(&at1, p + 1, 8);
-    q = take_short(p + sign, sign ? at1 : at0, m, digits, decimals);
+    q = take_short(p + sign, end, sign ? at1 : at0, m, digits, decimals);
   }
   p += sign ? 1 : 0;
   if (q != nullptr) {
-    p = q;  // at most 7 digits: exact in either type
+    p = q;  // at most 15 digits: m < 2^53
   } else {
+    const char* const first = p;
     m = 0;
     digits = decimals = 0;
     p = take_digits(p, end, m, digits);
@@ -138,18 +233,32 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
       p = take_digits(p + 1, end, m, decimals);
       digits += decimals;
     }
-    if (digits == 0 || digits > 16 || m >= kExactMantissa || decimals > kExactPower) return nullptr;
+    if (digits == 0 || decimals > kMaxDecimals) return nullptr;
+    if (digits > 19) {  // m may have wrapped unless most of them are leading zeros
+      int leading = 0;
+      for (const char* c = first; c < p && (*c == '0' || *c == '.'); ++c) leading += *c == '0';
+      if (digits - leading > 19) return nullptr;
+    }
+    if (m >= kExactMantissa) return nullptr;
   }
   T v;
   if constexpr (std::is_same_v<T, float>) {
-    // Up to 6 decimals, m times 10^-k in double lies within 2^-52 of the
-    // quotient, while a quotient of a 24-bit m is at least 2^-45 (relative)
-    // away from any midpoint between floats: rounding to float is exact.
-    static constexpr double kInverse[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6};
-    if (decimals <= 6)
-      v = static_cast<float>(static_cast<double>(m) * kInverse[decimals]);
+    // m times 10^-k in double lies within 2^-52 (relative, two roundings),
+    // so within 2 units of its last place, of the exact quotient. Up to 6
+    // decimals a quotient of a 24-bit m is at least 2^-45 (relative) away
+    // from any midpoint between floats: rounding to float is exact. Other
+    // products are rounded to float unless they lie within 4 units of a
+    // midpoint; then the exact quotient decides.
+    static constexpr double kInverse[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                          1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                          1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+    const double near = static_cast<double>(m) * kInverse[decimals];
+    const bool proven = (m < (1u << 24)) & (decimals <= 6);  // no jumps on unpredictable sizes
+    const bool near_midpoint = dropped_bits(near) - (kMidpointBits - 4) <= 8;
+    if (!proven & near_midpoint) [[unlikely]]
+      v = float_of_quotient(m, decimals);
     else
-      v = static_cast<float>(m) / kPowers[decimals];
+      v = static_cast<float>(near);
   } else {
     v = static_cast<T>(m) / kPowers[decimals];
   }

@@ -45,9 +45,10 @@ bool parse_real(std::string_view s, double& out, int implied_decimals = 0);
 bool parse_real(std::string_view s, float& out, int implied_decimals = 0);
 
 // Parses a plain decimal ("-12.346") at the start of [p, end) when its
-// digits and its power of ten are exact in the type (then one division
-// rounds it correctly); returns the end of the number, or nullptr when the
-// text does not start with such a number (parse_real then decides).
+// digits make an integer below 2^53 and it has at most 22 decimals (every
+// decimal of up to 15 significant digits), correctly rounded; returns the
+// end of the number, or nullptr when the text does not start with such a
+// number (parse_real then decides).
 const char* scan_plain_decimal(const char* p, const char* end, float& out);
 const char* scan_plain_decimal(const char* p, const char* end, double& out);
 

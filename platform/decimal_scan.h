@@ -87,85 +87,67 @@ inline std::uint64_t chunk_before(const char* q, const char* end) {
   return c;
 }
 
-// The byte of the only point in `dots` before byte `stop`; -1 when there is
-// none, -2 when there are more.
-inline int point_before(std::uint64_t dots, int stop) {
-  const std::uint64_t inside = stop >= 8 ? dots : dots & ((1ull << (8 * stop)) - 1);
-  if (inside == 0) return -1;
-  if ((inside & (inside - 1)) != 0) return -2;
-  return std::countr_zero(inside) / 8;
-}
-
-// The chunk with the characters after byte k1 (a point) moved down one byte
+// The chunk with the characters after byte k (a point) moved down one byte
 // over it: the digits before and after the point side by side.
-inline std::uint64_t without_point(std::uint64_t chunk, int k1) {
-  const std::uint64_t low = (1ull << (8 * k1)) - 1;
+inline std::uint64_t without_point(std::uint64_t chunk, int k) {
+  const std::uint64_t low = (1ull << (8 * k)) - 1;
   return (chunk & low) | ((chunk >> 8) & ~low);
 }
 
-// A number of 8 to 15 characters (digits with at most one point) that
-// fills `chunk` (read at p) and ends in the next 8 characters.
-inline const char* take_medium(const char* p, const char* end, std::uint64_t chunk, std::uint64_t dots,
-                               std::uint64_t& m, int& digits, int& decimals) {
+// Bits of the bytes before byte n of a chunk (none for n <= 0, all for 8 on).
+inline std::uint64_t bytes_before(int n) { return n <= 0 ? 0 : n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
+
+// A plain number of up to 15 characters (digits with at most one point):
+// the value of its digits, its length (0 when the text is not of that
+// form) and its decimals.
+struct ShortNumber {
+  std::uint64_t m;
+  std::int32_t length;
+  std::int32_t decimals;
+};
+
+// The common number of up to 15 characters at p: digits with at most one
+// point, followed by a character that is neither (or the end). `chunk`
+// holds the 8 characters at p, and at least 8 characters lie from p to
+// `end`. The value is the one take_digits gives. The end is found in one
+// step from the chunks, not by a second search after the point: the scan
+// of the next value waits for it.
+inline ShortNumber take_short(const char* p, const char* end, std::uint64_t chunk) {
   static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   const std::uint64_t next = chunk_before(p + 8, end);
-  const std::uint64_t next_dots = points(next);
-  const std::uint64_t stops = non_digits(next) & ~((next_dots >> 7) * 0xFF);
-  if (stops == 0) return nullptr;  // 16 characters or more: the general scan
-  const int stop = std::countr_zero(stops) / 8;  // characters in `next`
-  const int k1 = point_before(dots, 8), k2 = point_before(next_dots, stop);
-  if (k1 == -2 || k2 == -2 || (k1 >= 0 && k2 >= 0)) return nullptr;  // a second point
-  std::uint64_t high, low;
-  int low_digits;
-  if (k1 >= 0) {  // 7 digits here, `stop` digits there
-    high = digits_value(without_point(chunk, k1), 7);
-    low_digits = stop;
-    low = stop > 0 ? digits_value(next, stop) : 0;
-    digits = 7 + stop;
-    decimals = 7 - k1 + stop;
-  } else {  // 8 digits here, then those before and after a point there
-    high = digits_value(chunk, 8);
-    low_digits = k2 >= 0 ? stop - 1 : stop;
-    low = low_digits > 0 ? digits_value(k2 >= 0 ? without_point(next, k2) : next, low_digits) : 0;
-    digits = 8 + low_digits;
-    decimals = k2 >= 0 ? stop - 1 - k2 : 0;
+  const std::uint64_t dots = points(chunk), next_dots = points(next);
+  // Neither digit nor point: the first one ends the number.
+  const std::uint64_t stops = non_digits(chunk) & ~((dots >> 7) * 0xFF);
+  const std::uint64_t next_stops = non_digits(next) & ~((next_dots >> 7) * 0xFF);
+  int length;
+  if (stops != 0)
+    length = std::countr_zero(stops) / 8;
+  else if (next_stops != 0)
+    length = 8 + std::countr_zero(next_stops) / 8;
+  else
+    return {0, 0, 0};  // 16 characters or more: the general scan
+  const std::uint64_t dots_in = dots & bytes_before(length);
+  const std::uint64_t next_dots_in = next_dots & bytes_before(length - 8);
+  if ((dots_in & (dots_in - 1)) != 0 || (next_dots_in & (next_dots_in - 1)) != 0 ||
+      (dots_in != 0 && next_dots_in != 0))
+    return {0, 0, 0};  // a second point
+  // Without the point the digits run from the first byte of `low` on into
+  // `high`.
+  std::uint64_t low = chunk, high = next;
+  int point = length;  // no point: no decimals
+  if (dots_in != 0) {
+    point = std::countr_zero(dots_in) / 8;
+    low = without_point(chunk, point) | (next << 56);
+    high = next >> 8;
+  } else if (next_dots_in != 0) {
+    point = 8 + std::countr_zero(next_dots_in) / 8;
+    high = without_point(next, point - 8);
   }
-  m = high * kScale[low_digits] + low;
-  return p + 8 + stop;
-}
-
-// The common number of up to 15 characters from p, whose first 8 are in
-// `chunk`: digits with at most one point, followed by a character that is
-// neither (or the end). Sets the digits' value, their count and the
-// decimals; returns the end of the number, or nullptr when the number is
-// not of that form (the general scan then decides). The result is the one
-// take_digits gives. The end is found in one step from the chunk, not by a
-// second search after the point: the scan of the next value waits for it.
-inline const char* take_short(const char* p, const char* end, std::uint64_t chunk, std::uint64_t& m, int& digits,
-                              int& decimals) {
-  const std::uint64_t dots = points(chunk);
-  const std::uint64_t stops = non_digits(chunk) & ~((dots >> 7) * 0xFF);  // neither digit nor point
-  if (stops == 0)
-    return take_medium(p, end, chunk, dots, m, digits, decimals);  // the number goes on past the chunk
-  const int stop = std::countr_zero(stops) / 8;
-  const std::uint64_t inside = dots & ((1ull << (8 * stop)) - 1);  // stop <= 7
-  int n = stop;
-  int frac = 0;
-  std::uint64_t packed = chunk;
-  if (inside != 0) {
-    if ((inside & (inside - 1)) != 0) return nullptr;  // a second point
-    // The fraction's digits move down one byte over the point.
-    const int k1 = std::countr_zero(inside) / 8;
-    const std::uint64_t low = (1ull << (8 * k1)) - 1;
-    packed = (chunk & low) | ((chunk >> 8) & ~low);
-    n = stop - 1;
-    frac = stop - 1 - k1;
-  }
-  if (n == 0) return nullptr;
-  m = digits_value(packed, n);
-  digits = n;
-  decimals = frac;
-  return p + stop;
+  const int n = point < length ? length - 1 : length;
+  if (n == 0) return {0, 0, 0};
+  const std::uint64_t m =
+      n <= 8 ? digits_value(low, n) : digits_value(low, 8) * kScale[n - 8] + digits_value(high, n - 8);
+  return {m, length, point < length ? length - 1 - point : 0};
 }
 
 // The 29 bits of a double (of the float's normal range) that a float drops:
@@ -207,7 +189,6 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (p == end) return nullptr;
   std::uint64_t m = 0;
-  int digits = 0;
   int decimals = 0;
   const char* q = nullptr;
   // Signs of coordinates are unpredictable: taken without a jump. The
@@ -219,7 +200,12 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
     std::uint64_t at0, at1;
     std::memcpy(&at0, p, 8);
     std::memcpy(&at1, p + 1, 8);
-    q = take_short(p + sign, end, sign ? at1 : at0, m, digits, decimals);
+    const ShortNumber s = take_short(p + sign, end, sign ? at1 : at0);
+    if (s.length != 0) {
+      q = p + sign + s.length;
+      m = s.m;
+      decimals = s.decimals;
+    }
   }
   p += sign ? 1 : 0;
   if (q != nullptr) {
@@ -227,7 +213,8 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
   } else {
     const char* const first = p;
     m = 0;
-    digits = decimals = 0;
+    int digits = 0;
+    decimals = 0;
     p = take_digits(p, end, m, digits);
     if (p < end && *p == '.') {
       p = take_digits(p + 1, end, m, decimals);
@@ -252,7 +239,7 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
     static constexpr double kInverse[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
                                           1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                           1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
-    const double near = static_cast<double>(m) * kInverse[decimals];
+    const double near = static_cast<double>(static_cast<std::int64_t>(m)) * kInverse[decimals];  // m < 2^53
     const bool proven = (m < (1u << 24)) & (decimals <= 6);  // no jumps on unpredictable sizes
     const bool near_midpoint = dropped_bits(near) - (kMidpointBits - 4) <= 8;
     if (!proven & near_midpoint) [[unlikely]]

@@ -94,9 +94,6 @@ inline std::uint64_t without_point(std::uint64_t chunk, int k) {
   return (chunk & low) | ((chunk >> 8) & ~low);
 }
 
-// Bits of the bytes before byte n of a chunk (none for n <= 0, all for 8 on).
-inline std::uint64_t bytes_before(int n) { return n <= 0 ? 0 : n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
-
 // A plain number of up to 15 characters (digits with at most one point):
 // the value of its digits, its length (0 when the text is not of that
 // form) and its decimals.
@@ -114,34 +111,38 @@ struct ShortNumber {
 // of the next value waits for it.
 inline ShortNumber take_short(const char* p, const char* end, std::uint64_t chunk) {
   static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-  const std::uint64_t next = chunk_before(p + 8, end);
-  const std::uint64_t dots = points(chunk), next_dots = points(next);
+  const std::uint64_t dots = points(chunk);
   // Neither digit nor point: the first one ends the number.
   const std::uint64_t stops = non_digits(chunk) & ~((dots >> 7) * 0xFF);
-  const std::uint64_t next_stops = non_digits(next) & ~((next_dots >> 7) * 0xFF);
-  int length;
-  if (stops != 0)
-    length = std::countr_zero(stops) / 8;
-  else if (next_stops != 0)
-    length = 8 + std::countr_zero(next_stops) / 8;
-  else
-    return {0, 0, 0};  // 16 characters or more: the general scan
-  const std::uint64_t dots_in = dots & bytes_before(length);
-  const std::uint64_t next_dots_in = next_dots & bytes_before(length - 8);
-  if ((dots_in & (dots_in - 1)) != 0 || (next_dots_in & (next_dots_in - 1)) != 0 ||
-      (dots_in != 0 && next_dots_in != 0))
-    return {0, 0, 0};  // a second point
   // Without the point the digits run from the first byte of `low` on into
   // `high`.
-  std::uint64_t low = chunk, high = next;
-  int point = length;  // no point: no decimals
-  if (dots_in != 0) {
-    point = std::countr_zero(dots_in) / 8;
-    low = without_point(chunk, point) | (next << 56);
-    high = next >> 8;
-  } else if (next_dots_in != 0) {
-    point = 8 + std::countr_zero(next_dots_in) / 8;
-    high = without_point(next, point - 8);
+  std::uint64_t low = chunk, high = 0;
+  int length, point;
+  if (stops != 0) {  // up to 7 characters
+    length = std::countr_zero(stops) / 8;
+    const std::uint64_t inside = dots & ((1ull << (8 * length)) - 1);
+    if ((inside & (inside - 1)) != 0) return {0, 0, 0};  // a second point
+    point = inside != 0 ? std::countr_zero(inside) / 8 : length;
+    if (inside != 0) low = without_point(chunk, point);
+  } else {  // 8 to 15 characters
+    const std::uint64_t next = chunk_before(p + 8, end);
+    const std::uint64_t next_dots = points(next);
+    const std::uint64_t next_stops = non_digits(next) & ~((next_dots >> 7) * 0xFF);
+    if (next_stops == 0) return {0, 0, 0};  // 16 characters or more: the general scan
+    length = 8 + std::countr_zero(next_stops) / 8;
+    const std::uint64_t next_inside = next_dots & ((1ull << (8 * (length - 8))) - 1);
+    if ((dots & (dots - 1)) != 0 || (next_inside & (next_inside - 1)) != 0 || (dots != 0 && next_inside != 0))
+      return {0, 0, 0};  // a second point
+    high = next;
+    point = length;
+    if (dots != 0) {
+      point = std::countr_zero(dots) / 8;
+      low = without_point(chunk, point) | (next << 56);
+      high = next >> 8;
+    } else if (next_inside != 0) {
+      point = 8 + std::countr_zero(next_inside) / 8;
+      high = without_point(next, point - 8);
+    }
   }
   const int n = point < length ? length - 1 : length;
   if (n == 0) return {0, 0, 0};

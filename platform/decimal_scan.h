@@ -111,41 +111,54 @@ struct ShortNumber {
 // of the next value waits for it.
 inline ShortNumber take_short(const char* p, const char* end, std::uint64_t chunk) {
   static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-  const std::uint64_t dots = points(chunk);
-  // Neither digit nor point: the first one ends the number.
-  const std::uint64_t stops = non_digits(chunk) & ~((dots >> 7) * 0xFF);
+  constexpr ShortNumber kNone{0, 0, 0};
+  // The first non-digit is exact in the marks, and so is the next one after
+  // a point (digits and points carry nothing into the bytes after them).
+  auto byte = [](std::uint64_t c, int k) { return static_cast<char>(c >> (8 * k)); };
+  auto after = [](std::uint64_t marks, int k) { return k == 7 ? 0 : marks & (~0ull << (8 * k + 8)); };
+  const std::uint64_t marks = non_digits(chunk);
   // Without the point the digits run from the first byte of `low` on into
   // `high`.
   std::uint64_t low = chunk, high = 0;
   int length, point;
-  if (stops != 0) {  // up to 7 characters
-    length = std::countr_zero(stops) / 8;
-    const std::uint64_t inside = dots & ((1ull << (8 * length)) - 1);
-    if ((inside & (inside - 1)) != 0) return {0, 0, 0};  // a second point
-    point = inside != 0 ? std::countr_zero(inside) / 8 : length;
-    if (inside != 0) low = without_point(chunk, point);
-  } else {  // 8 to 15 characters
-    const std::uint64_t next = chunk_before(p + 8, end);
-    const std::uint64_t next_dots = points(next);
-    const std::uint64_t next_stops = non_digits(next) & ~((next_dots >> 7) * 0xFF);
-    if (next_stops == 0) return {0, 0, 0};  // 16 characters or more: the general scan
-    length = 8 + std::countr_zero(next_stops) / 8;
-    const std::uint64_t next_inside = next_dots & ((1ull << (8 * (length - 8))) - 1);
-    if ((dots & (dots - 1)) != 0 || (next_inside & (next_inside - 1)) != 0 || (dots != 0 && next_inside != 0))
-      return {0, 0, 0};  // a second point
-    high = next;
-    point = length;
-    if (dots != 0) {
-      point = std::countr_zero(dots) / 8;
-      low = without_point(chunk, point) | (next << 56);
+  if (marks != 0) {
+    const int k = std::countr_zero(marks) / 8;
+    if (byte(chunk, k) != '.') {  // an integer of up to 7 digits
+      length = point = k;
+    } else if (const std::uint64_t rest = after(marks, k); rest != 0) {  // a decimal of up to 7 characters
+      point = k;
+      length = std::countr_zero(rest) / 8;
+      if (byte(chunk, length) == '.') return kNone;  // a second point
+      low = without_point(chunk, k);
+    } else {  // the point here, the number goes on past the chunk
+      const std::uint64_t next = chunk_before(p + 8, end);
+      const std::uint64_t next_marks = non_digits(next);
+      if (next_marks == 0) return kNone;  // 16 characters or more: the general scan
+      point = k;
+      length = 8 + std::countr_zero(next_marks) / 8;
+      if (byte(next, length - 8) == '.') return kNone;
+      low = without_point(chunk, k) | (next << 56);
       high = next >> 8;
-    } else if (next_inside != 0) {
-      point = 8 + std::countr_zero(next_inside) / 8;
-      high = without_point(next, point - 8);
+    }
+  } else {  // 8 digits, and the number goes on
+    const std::uint64_t next = chunk_before(p + 8, end);
+    const std::uint64_t next_marks = non_digits(next);
+    if (next_marks == 0) return kNone;
+    const int k = std::countr_zero(next_marks) / 8;
+    high = next;
+    if (byte(next, k) != '.') {
+      length = point = 8 + k;
+    } else {
+      const std::uint64_t rest = after(next_marks, k);
+      if (rest == 0) return kNone;
+      point = 8 + k;
+      length = 8 + std::countr_zero(rest) / 8;
+      if (byte(next, length - 8) == '.') return kNone;
+      high = without_point(next, k);
     }
   }
   const int n = point < length ? length - 1 : length;
-  if (n == 0) return {0, 0, 0};
+  if (n == 0) return kNone;
   const std::uint64_t m =
       n <= 8 ? digits_value(low, n) : digits_value(low, 8) * kScale[n - 8] + digits_value(high, n - 8);
   return {m, length, point < length ? length - 1 - point : 0};
@@ -192,23 +205,25 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
   std::uint64_t m = 0;
   int decimals = 0;
   const char* q = nullptr;
-  // Signs of coordinates are unpredictable: taken without a jump. The
-  // characters after a sign are loaded beside those at p, so that the scan
-  // does not wait for the sign.
-  const bool neg = *p == '-';
-  const bool sign = neg || *p == '+';
+  // Signs of coordinates are unpredictable: taken without a jump, as 0 or 1
+  // and a mask. The characters after a sign are loaded beside those at p,
+  // so that the scan does not wait for the sign.
+  const unsigned first = static_cast<unsigned char>(*p);
+  const std::uint64_t neg = first == '-';
+  const std::uint64_t sign = neg | static_cast<std::uint64_t>(first == '+');
   if (end - p >= 9) {
     std::uint64_t at0, at1;
     std::memcpy(&at0, p, 8);
     std::memcpy(&at1, p + 1, 8);
-    const ShortNumber s = take_short(p + sign, end, sign ? at1 : at0);
+    const std::uint64_t after_sign = 0 - sign;
+    const ShortNumber s = take_short(p + sign, end, (at1 & after_sign) | (at0 & ~after_sign));
     if (s.length != 0) {
       q = p + sign + s.length;
       m = s.m;
       decimals = s.decimals;
     }
   }
-  p += sign ? 1 : 0;
+  p += sign;
   if (q != nullptr) {
     p = q;  // at most 15 digits: m < 2^53
   } else {
@@ -232,25 +247,25 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
   T v;
   if constexpr (std::is_same_v<T, float>) {
     // m times 10^-k in double lies within 2^-52 (relative, two roundings),
-    // so within 2 units of its last place, of the exact quotient. Up to 6
-    // decimals a quotient of a 24-bit m is at least 2^-45 (relative) away
-    // from any midpoint between floats: rounding to float is exact. Other
-    // products are rounded to float unless they lie within 4 units of a
-    // midpoint; then the exact quotient decides.
+    // so within 2 units of its last place, of the exact quotient: rounded
+    // to float it gives the float of the quotient unless a midpoint between
+    // floats lies that near. Within 4 units of one the exact quotient
+    // decides.
     static constexpr double kInverse[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
                                           1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                           1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
     const double near = static_cast<double>(static_cast<std::int64_t>(m)) * kInverse[decimals];  // m < 2^53
-    const bool proven = (m < (1u << 24)) & (decimals <= 6);  // no jumps on unpredictable sizes
-    const bool near_midpoint = dropped_bits(near) - (kMidpointBits - 4) <= 8;
-    if (!proven & near_midpoint) [[unlikely]]
+    if (dropped_bits(near) - (kMidpointBits - 4) <= 8) [[unlikely]]
       v = float_of_quotient(m, decimals);
     else
       v = static_cast<float>(near);
   } else {
     v = static_cast<T>(m) / kPowers[decimals];
   }
-  out = neg ? -v : v;
+  if constexpr (std::is_same_v<T, float>)
+    out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) ^ static_cast<std::uint32_t>(neg << 31));
+  else
+    out = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ (neg << 63));
   return p;
 }
 

@@ -2,11 +2,12 @@
 // (3F10.3,I6) and read back list-directed, 1,000,000 unformatted 4-word
 // records written and read, and a baseline doing the formatted work with
 // snprintf and strtod (and strtof, for comparison) through the same
-// buffered stream. The reads run on two sets of lines: coordinates below
-// 1,050 ("narrow", at most 7 digits) and coordinates from -9,999.999 to
-// 99,999.999 ("wide", up to 8 digits: the whole range of a (3F10.3,I6)
-// line, whose writer takes F10.2 for lines below -9,999.999). Every case
-// writes its own input, so that any one runs alone.
+// buffered stream. The reads run on two sets of lines: coordinates from
+// -1,000 to 1,048 ("narrow", at most 7 digits) and from -9,999.999 to
+// 99,999.99 ("wide", up to 8 digits: about the whole range of a
+// (3F10.3,I6) line; the result files write a line with a coordinate of
+// -10,000 or less with (3F10.2,I6), as -10000.000 would fill its field).
+// Every case writes its own input, so that any one runs alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -65,13 +65,6 @@ inline const char* take_digits(const char* p, const char* end, std::uint64_t& m,
   return p;
 }
 
-// Marks the bytes of `chunk` equal to '.': 0x80 in exactly those bytes.
-inline std::uint64_t points(std::uint64_t chunk) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const std::uint64_t t = chunk ^ 0x2E2E2E2E2E2E2E2Eull;  // zero bytes where points are
-  return ~(((t & kLow7) + kLow7) | t | kLow7);
-}
-
 // The 8 characters from q on, as far as they lie before `end` (q <= end,
 // and at least 8 characters before end lie at or after the record's start);
 // the bytes from `end` on are zero, which is no digit.
@@ -104,11 +97,12 @@ struct ShortNumber {
 };
 
 // The common number of up to 15 characters at p: digits with at most one
-// point, followed by a character that is neither (or the end). `chunk`
+// point, up to the first character that is neither (or the end; a second
+// point ends the number as any other character does). `chunk`
 // holds the 8 characters at p, and at least 8 characters lie from p to
-// `end`. The value is the one take_digits gives. The end is found in one
-// step from the chunks, not by a second search after the point: the scan
-// of the next value waits for it.
+// `end`. The value is the one take_digits gives. The shape is read off
+// the first non-digits of the chunks, without a loop: the scan of the next
+// value waits for the end of this one.
 inline ShortNumber take_short(const char* p, const char* end, std::uint64_t chunk) {
   static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   constexpr ShortNumber kNone{0, 0, 0};
@@ -128,7 +122,6 @@ inline ShortNumber take_short(const char* p, const char* end, std::uint64_t chun
     } else if (const std::uint64_t rest = after(marks, k); rest != 0) {  // a decimal of up to 7 characters
       point = k;
       length = std::countr_zero(rest) / 8;
-      if (byte(chunk, length) == '.') return kNone;  // a second point
       low = without_point(chunk, k);
     } else {  // the point here, the number goes on past the chunk
       const std::uint64_t next = chunk_before(p + 8, end);
@@ -136,7 +129,6 @@ inline ShortNumber take_short(const char* p, const char* end, std::uint64_t chun
       if (next_marks == 0) return kNone;  // 16 characters or more: the general scan
       point = k;
       length = 8 + std::countr_zero(next_marks) / 8;
-      if (byte(next, length - 8) == '.') return kNone;
       low = without_point(chunk, k) | (next << 56);
       high = next >> 8;
     }
@@ -153,7 +145,6 @@ inline ShortNumber take_short(const char* p, const char* end, std::uint64_t chun
       if (rest == 0) return kNone;
       point = 8 + k;
       length = 8 + std::countr_zero(rest) / 8;
-      if (byte(next, length - 8) == '.') return kNone;
       high = without_point(next, k);
     }
   }

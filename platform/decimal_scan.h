@@ -196,25 +196,23 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
   std::uint64_t m = 0;
   int decimals = 0;
   const char* q = nullptr;
-  // Signs of coordinates are unpredictable: taken without a jump, as 0 or 1
-  // and a mask. The characters after a sign are loaded beside those at p,
-  // so that the scan does not wait for the sign.
-  const unsigned first = static_cast<unsigned char>(*p);
-  const std::uint64_t neg = first == '-';
-  const std::uint64_t sign = neg | static_cast<std::uint64_t>(first == '+');
+  // Signs of coordinates are unpredictable: taken without a jump. The
+  // characters after a sign are loaded beside those at p, so that the scan
+  // does not wait for the sign.
+  const bool neg = *p == '-';
+  const bool sign = neg || *p == '+';
   if (end - p >= 9) {
     std::uint64_t at0, at1;
     std::memcpy(&at0, p, 8);
     std::memcpy(&at1, p + 1, 8);
-    const std::uint64_t after_sign = 0 - sign;
-    const ShortNumber s = take_short(p + sign, end, (at1 & after_sign) | (at0 & ~after_sign));
+    const ShortNumber s = take_short(p + sign, end, sign ? at1 : at0);
     if (s.length != 0) {
       q = p + sign + s.length;
       m = s.m;
       decimals = s.decimals;
     }
   }
-  p += sign;
+  p += sign ? 1 : 0;
   if (q != nullptr) {
     p = q;  // at most 15 digits: m < 2^53
   } else {
@@ -253,10 +251,7 @@ inline const char* scan_plain(const char* p, const char* end, T& out) {
   } else {
     v = static_cast<T>(m) / kPowers[decimals];
   }
-  if constexpr (std::is_same_v<T, float>)
-    out = std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) ^ static_cast<std::uint32_t>(neg << 31));
-  else
-    out = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ (neg << 63));
+  out = neg ? -v : v;
   return p;
 }
 

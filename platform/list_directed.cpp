@@ -163,12 +163,6 @@ int list_read(std::span<const InItem> vars, RecordSource& source) {
         if (neg || *p == '+') ++p;
         const char* digits = p;
         std::int64_t v = 0;
-        if (rec.size() >= 8) {  // up to 8 digits in one step
-          const std::uint64_t chunk = decimal_scan::chunk_before(p, end);
-          const int n = decimal_scan::digit_run(chunk);
-          if (n > 0) v = static_cast<std::int64_t>(decimal_scan::digits_value(chunk, n));
-          p += n;
-        }
         while (p < end && p - digits < 10 && static_cast<unsigned>(*p - '0') <= 9) v = v * 10 + (*p++ - '0');
         if (p > digits && (p == end || char_class(*p) != kValue) && v <= 2147483647) {
           static_cast<int*>(var.p)[e] = static_cast<int>(neg ? -v : v);

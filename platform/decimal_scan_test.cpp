@@ -53,18 +53,17 @@ T c_parse(const char* s, char** stop) {
     return std::strtod(s, stop);
 }
 
-// Significant digits and decimals of a plain decimal text (sign, digits,
-// point) up to `stop`.
-void count_digits(const char* s, const char* stop, int& significant, int& decimals) {
-  significant = decimals = 0;
-  bool point = false, leading = true;
+// Significant digits of a plain decimal text (sign, digits, point) up to
+// `stop`.
+int significant_digits(const char* s, const char* stop) {
+  int significant = 0;
+  bool leading = true;
   for (const char* c = s; c < stop; ++c) {
-    if (*c == '.') point = true;
     if (*c < '0' || *c > '9') continue;
-    if (point) ++decimals;
     if (*c != '0') leading = false;
     if (!leading) ++significant;
   }
+  return significant;
 }
 
 template <typename T>
@@ -81,9 +80,7 @@ void scan_matches_c_library(std::uint64_t seed) {
     if (end == nullptr) {
       // Only numbers of more than 15 significant digits (whose digits may
       // make 2^53 or more) may be refused.
-      int significant, decimals;
-      count_digits(text.c_str(), stop, significant, decimals);
-      ASSERT_GT(significant, 15) << text;
+      ASSERT_GT(significant_digits(text.c_str(), stop), 15) << text;
       continue;
     }
     ++fast;

@@ -29,6 +29,10 @@ int byte_at(Stream& s, std::int64_t at) {
   return s.get();
 }
 
+// What a text file whose last byte is `last` needs before a record is added
+// after it, so that its last line stays a record of its own.
+const char* line_end_due_after(int last) { return last == '\n' ? nullptr : last == '\r' ? "\n" : "\r\n"; }
+
 class Unit final : public RecordSource {
  public:
   Stream s;
@@ -156,7 +160,7 @@ class Unit final : public RecordSource {
       if (form == RecordForm::formatted && here > 0) {  // after a last line read without line end?
         const int last = byte_at(s, here - 1);
         if (last < 0 || !s.seek(here)) return kWriteShort;
-        line_end_due = last == '\n' ? nullptr : last == '\r' ? "\n" : "\r\n";
+        line_end_due = line_end_due_after(last);
       }
       if (!s.truncate(here)) return kWriteShort;
       at_end = true;
@@ -384,7 +388,7 @@ int unit_open(int unit, std::string_view name, const OpenOptions& o) {
     if (size > 0) {
       const int last = byte_at(u->s, size - 1);
       if (last < 0) return kCannotOpen;
-      u->line_end_due = last == '\n' ? nullptr : last == '\r' ? "\n" : "\r\n";
+      u->line_end_due = line_end_due_after(last);
     }
     if (!u->s.seek(size)) return kCannotOpen;
     u->at_end = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,13 @@ constexpr float kNoInterior = -10000.0f;
 struct Box {
   float xmin, xmax, ymin, ymax;
 };
+
+// The test x moved off a vertex: by 0.001, or by one float step where 0.001
+// is below half a step (|x| >= 32768) and would leave x where it was.
+float nudged(float x) {
+  const float moved = x + kVertexNudge;
+  return moved != x ? moved : std::nextafter(x, std::numeric_limits<float>::infinity());
+}
 
 // Box of the points with x <= kAbsent, starting from the given extremes.
 Box points_box(int n, const float* x, const float* y, float lo_start) {
@@ -141,7 +149,7 @@ void ptdans(const int& mode, const float& px, const float& py, int& flag, const 
   for (int i = 0; i < count; ++i) {
     const float xi = x[i];
     if (!(xi <= kAbsent)) continue;
-    if (std::abs(xi - tx) < kVertexNudge) tx += kVertexNudge;
+    if (std::abs(xi - tx) < kVertexNudge) tx = nudged(tx);
     b.xmin = std::min(b.xmin, xi);
     b.xmax = std::max(b.xmax, xi);
     b.ymin = std::min(b.ymin, y[i]);

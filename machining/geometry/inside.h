@@ -12,7 +12,8 @@ void ptcoupe(const float& x1, const float& y1, const float& x2, const float& y2,
              const float& py, int& flag);
 // Point in the polygon set: mode 0 gives 1 for a point inside (0 at once
 // outside the points' box), other modes 1 for a point outside. A test x
-// within 0.001 of a vertex's x is moved by 0.001 first. 0 in both modes for
+// within 0.001 of a vertex's x is moved by 0.001 first (by one float step
+// where 0.001 would not move it, from |x| = 32768 on). 0 in both modes for
 // fewer than 3 points. A point inside two rings (an island) is outside.
 void ptdans(const int& mode, const float& px, const float& py, int& flag, const int& n,
             const float* x, const float* y);

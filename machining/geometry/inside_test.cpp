@@ -51,6 +51,10 @@ TEST(Inside, PtdansTable) {
   ring.square(4, 4, 2, true);
   Points triangle;  // apex at (1, 1)
   triangle.add(0, 0), triangle.add(1, 1), triangle.add(2, 0), triangle.add(0, 0);
+  // The same shape where a float step is 0.0039: adding 0.001 moves nothing.
+  Points far_right, far_left;
+  far_right.add(39999, 0), far_right.add(40000, 1), far_right.add(40001, 0), far_right.add(39999, 0);
+  far_left.add(-40001, 0), far_left.add(-40000, 1), far_left.add(-39999, 0), far_left.add(-40001, 0);
 
   struct Case {
     const char* what;
@@ -68,6 +72,9 @@ TEST(Inside, PtdansTable) {
       // Below the apex at x = 1; at x = 1.001 the point is above the edge.
       {"moved past the apex", &triangle, 1, 0.9995f, 0, 1},
       {"under the apex", &triangle, 1, 0.99f, 1, 0},
+      {"under the apex at x 40000", &far_right, 40000, 0.99f, 1, 0},
+      {"under the apex at x -40000", &far_left, -40000, 0.99f, 1, 0},
+      {"above the edge past the apex at x 40000", &far_right, 40000, 0.999f, 0, 1},
   };
   for (const auto& c : cases) {
     int f0 = 7, f1 = 7;

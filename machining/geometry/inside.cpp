@@ -29,13 +29,6 @@ struct Box {
   float xmin, xmax, ymin, ymax;
 };
 
-// The test x moved off a vertex: by 0.001, or by one float step where 0.001
-// is below half a step (|x| >= 32768) and would leave x where it was.
-float nudged(float x) {
-  const float moved = x + kVertexNudge;
-  return moved != x ? moved : std::nextafter(x, std::numeric_limits<float>::infinity());
-}
-
 // Box of the points with x <= kAbsent, starting from the given extremes.
 Box points_box(int n, const float* x, const float* y, float lo_start) {
   Box b{100000.0f, lo_start, 100000.0f, lo_start};
@@ -125,6 +118,12 @@ PtcontWork& ptcont_work() {
 
 }  // namespace
 
+float ptdans_nudged(float x) {
+  // 0.001 is below half a float step from |x| = 32768 on: one step then.
+  const float moved = x + kVertexNudge;
+  return moved != x ? moved : std::nextafter(x, std::numeric_limits<float>::infinity());
+}
+
 void ptcoupe(const float& x1, const float& y1, const float& x2, const float& y2, const float& px,
              const float& py, int& flag) {
   const float ax = x1, ay = y1, bx = x2, by = y2, qx = px, qy = py;
@@ -149,7 +148,7 @@ void ptdans(const int& mode, const float& px, const float& py, int& flag, const 
   for (int i = 0; i < count; ++i) {
     const float xi = x[i];
     if (!(xi <= kAbsent)) continue;
-    if (std::abs(xi - tx) < kVertexNudge) tx = nudged(tx);
+    if (std::abs(xi - tx) < kVertexNudge) tx = ptdans_nudged(tx);
     b.xmin = std::min(b.xmin, xi);
     b.xmax = std::max(b.xmax, xi);
     b.ymin = std::min(b.ymin, y[i]);
@@ -257,6 +256,17 @@ void senscon(const int& n, const float* x, const float* y, float& tol, int& sens
     } else {
       ++out;
     }
+  }
+  if (in + out == 0) {
+    // No sampled edge was long enough (a finely sampled contour): its
+    // turning sense is that of its signed area instead of a blind 1.
+    double area = 0.0;
+    for (int i = 0; i + 1 < count; ++i) {
+      if (x[i] >= kAbsent || x[i + 1] >= kAbsent) continue;
+      area += static_cast<double>(x[i]) * y[i + 1] - static_cast<double>(x[i + 1]) * y[i];
+    }
+    sense = area < 0.0 ? -1 : 1;
+    return;
   }
   sense = in < out ? -1 : 1;
 }

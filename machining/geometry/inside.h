@@ -10,6 +10,9 @@ namespace kvl::machining {
 // range or when the segment is vertical.
 void ptcoupe(const float& x1, const float& y1, const float& x2, const float& y2, const float& px,
              const float& py, int& flag);
+// The test x of ptdans moved off a vertex: x + 0.001, or the next float
+// above x where adding 0.001 leaves x unchanged.
+float ptdans_nudged(float x);
 // Point in the polygon set: mode 0 gives 1 for a point inside (0 at once
 // outside the points' box), other modes 1 for a point outside. A test x
 // within 0.001 of a vertex's x is moved by 0.001 first (by one float step
@@ -26,8 +29,9 @@ void ptcont(const int& n, const float* x, const float* y, float& xp, float& yp, 
 void ptcontm(const int& n, const float* x, const float* y, const int& nc, const int* ie,
              float& xp, float& yp, float& d);
 // Turning sense of a closed contour: 1 when points just left of its sampled
-// edges are mostly inside, else -1. tol <= 0 is set to 0.2 (the caller's
-// variable changes); the test offset is min(0.1 tol, 1).
+// edges are mostly inside, else -1; when no sampled edge is 0.1 long, the
+// sign of the contour's area (1 when not negative). tol <= 0 is set to 0.2
+// (the caller's variable changes); the test offset is min(0.1 tol, 1).
 void senscon(const int& n, const float* x, const float* y, float& tol, int& sense);
 
 }  // namespace kvl::machining

@@ -223,12 +223,18 @@ TEST(Inside, PtcontmOverSeveralContours) {
 }
 
 TEST(Inside, SensconTable) {
-  Points ccw, cw, many;
+  Points ccw, cw, many, fine, fine_ccw;
   ccw.square(0, 0, 10);
   cw.square(0, 0, 10, true);
   for (int i = 0; i <= 200; ++i) {  // a sampled clockwise circle
     const float a = -6.2831853f * static_cast<float>(i % 200) / 200.0f;
     many.add(5 * std::cos(a), 5 * std::sin(a));
+  }
+  // Edges of 0.016, all too short to sample: the sense comes from the area.
+  for (int i = 0; i <= 12000; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i % 12000) / 12000.0f;
+    fine.add(30 * std::cos(-a), 30 * std::sin(-a));
+    fine_ccw.add(30 * std::cos(a), 30 * std::sin(a));
   }
   struct Case {
     const Points* p;
@@ -238,6 +244,7 @@ TEST(Inside, SensconTable) {
   } cases[] = {
       {&ccw, 0.2f, 1, 0.2f}, {&cw, 0.2f, -1, 0.2f}, {&ccw, 0.0f, 1, 0.2f},
       {&cw, -3.0f, -1, 0.2f}, {&many, 0.2f, -1, 0.2f}, {&ccw, 5.0f, 1, 5.0f},
+      {&fine, 0.2f, -1, 0.2f}, {&fine_ccw, 0.2f, 1, 0.2f},
   };
   for (const auto& c : cases) {
     float tol = c.tol;

@@ -34,11 +34,11 @@ SegmentBox merge(const SegmentBox& a, const SegmentBox& b) {
           std::max(a.ymax, b.ymax)};
 }
 
-// Distance from p to a box (0 inside), in double.
-double box_distance(const SegmentBox& b, double px, double py) {
+// Squared distance from p to a box (0 inside), in double.
+double box_distance2(const SegmentBox& b, double px, double py) {
   const double dx = std::max({static_cast<double>(b.xmin) - px, 0.0, px - b.xmax});
   const double dy = std::max({static_cast<double>(b.ymin) - py, 0.0, py - b.ymax});
-  return std::sqrt(dx * dx + dy * dy);
+  return dx * dx + dy * dy;
 }
 
 }  // namespace
@@ -159,6 +159,7 @@ bool ChainIndex::ptpres(float tol, float px, float py, float s, float& xn, float
   const double reach =
       static_cast<double>(thr) + 1e-5 + 4e-6 * (std::abs(static_cast<double>(px)) +
                                                 std::abs(static_cast<double>(py)));
+  const double reach2 = reach * reach;
   bool found = false;
   segments_.walk<false>(
       0, n_ - 2,
@@ -166,7 +167,7 @@ bool ChainIndex::ptpres(float tol, float px, float py, float s, float& xn, float
         if (!(px >= b.xmin - s && px <= b.xmax + s && py >= b.ymin - s && py <= b.ymax + s)) {
           return true;
         }
-        return box_distance(b, px, py) >= reach;
+        return box_distance2(b, px, py) >= reach2;
       },
       [&](int i) {
         found = ptpres_segment(x_, y_, i, px, py, s, thr, xn, yn);

@@ -39,7 +39,6 @@ struct Crossing {
 struct CleanupWork {
   std::vector<Contour> contours;
   std::vector<int> contour_ends;        // last index of each contour
-  std::vector<int> owner_of;            // contour of each point
   std::vector<float> sx, sy;            // split list
   std::vector<SubPiece> subs;
   std::vector<Crossing> crossings;
@@ -96,23 +95,26 @@ bool split(const float* xa, const float* ya, CleanupWork& w, const CleanupLimits
                            std::min(ya[c], ya[c + 1]), std::max(ya[c], ya[c + 1])};
       w.crossings.clear();
       bool full = false;
-      const int total = static_cast<int>(w.owner_of.size());
-      w.all.for_overlapping(seg, 0, total - 2, false, [&](int d) {
-        if (full) return;
-        const int e = w.owner_of[static_cast<std::size_t>(d)];
-        if (e == s || !boxes_meet(w.contours[static_cast<std::size_t>(e)].box, seg)) return;
-        int f;
-        float xi, yi;
-        intseg(f, xa[c], ya[c], xa[c + 1], ya[c + 1], xa[d], ya[d], xa[d + 1], ya[d + 1], xi, yi);
-        if (f != 1) return;
-        if (static_cast<int>(w.crossings.size()) >= limits.split) {
-          full = true;
-          return;
-        }
-        float dist;
-        dist3(xa[c], ya[c], 0.0f, xi, yi, 0.0f, dist);
-        w.crossings.push_back({xi, yi, dist});
-      });
+      // The other contours whose box meets the segment's, in order, each
+      // one's segments in order.
+      for (int e = 0; e < nc && !full; ++e) {
+        const Contour& ce = w.contours[static_cast<std::size_t>(e)];
+        if (e == s || !boxes_meet(ce.box, seg)) continue;
+        w.all.for_overlapping(seg, ce.first, ce.last - 1, false, [&](int d) {
+          if (full) return;
+          int f;
+          float xi, yi;
+          intseg(f, xa[c], ya[c], xa[c + 1], ya[c + 1], xa[d], ya[d], xa[d + 1], ya[d + 1], xi, yi);
+          if (f != 1) return;
+          if (static_cast<int>(w.crossings.size()) >= limits.split) {
+            full = true;
+            return;
+          }
+          float dist;
+          dist3(xa[c], ya[c], 0.0f, xi, yi, 0.0f, dist);
+          w.crossings.push_back({xi, yi, dist});
+        });
+      }
       if (full) return false;
       // tridist's order: by distance from point c, equal distances as found.
       std::stable_sort(w.crossings.begin(), w.crossings.end(),
@@ -236,7 +238,6 @@ void nettcon(const int& npt, const int& nc, const float* xa, const float* ya, co
 
   // Step 2: boxes and senses.
   const int used = w.contours.back().last + 1;
-  w.owner_of.assign(static_cast<std::size_t>(used), 0);
   if (w.inside.size() < static_cast<std::size_t>(count)) w.inside.resize(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     Contour& c = w.contours[static_cast<std::size_t>(k)];
@@ -246,7 +247,6 @@ void nettcon(const int& npt, const int& nc, const float* xa, const float* ya, co
       c.box.xmax = std::max(c.box.xmax, xa[i]);
       c.box.ymin = std::min(c.box.ymin, ya[i]);
       c.box.ymax = std::max(c.box.ymax, ya[i]);
-      w.owner_of[static_cast<std::size_t>(i)] = k;
     }
     const int n = c.last - c.first + 1;
     float tol = kSenseTol;

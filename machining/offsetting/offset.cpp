@@ -5,11 +5,11 @@
 #include <limits>
 #include <vector>
 
-#include "machining/geometry/circles.h"
 #include "machining/geometry/geometry.h"
 #include "machining/geometry/inside.h"
 #include "machining/geometry/intersect.h"
 #include "machining/geometry/thinning.h"
+#include "machining/offsetting/arc.h"
 #include "machining/offsetting/chain_index.h"
 #include "machining/offsetting/cleanup.h"
 
@@ -26,7 +26,7 @@ constexpr float kLoopCut = 0.001f;       // cur11s: a closing loop smaller than 
 constexpr int kRawCapacity = 20000;
 constexpr int kRawLimit = 19950;         // raw points after a segment
 constexpr int kMaxPieces = 500;          // reaching this piece number fails
-constexpr int kArcPoints = 1001;         // cerseg's output
+constexpr int kArcPoints = 1001;         // corner_arc's output
 constexpr float kRetryStep = 0.05f;      // first retry
 constexpr float kThinStep = 0.2f;        // later retries, with the contour thinned
 constexpr float kMaxGrowth = 1.0f;       // beyond this the offset fails
@@ -157,8 +157,8 @@ class Offsetter {
   // Corner arc around (xc, yc) from the last raw point to (xe, ye), when the
   // corner turns right (area of prev, corner, next below 0). false when the
   // arc and `after` more points would pass the raw curve's capacity.
-  bool corner_arc(int prev, float xc, float yc, float nx, float ny, float xe, float ye, int after,
-                  bool& arc) {
+  bool arc_at(int prev, float xc, float yc, float nx, float ny, float xe, float ye, int after,
+              bool& arc) {
     arc = false;
     float a;
     aire2(t_.x[prev], t_.y[prev], xc, yc, nx, ny, a);
@@ -167,7 +167,7 @@ class Offsetter {
     const float sx = w_.rx.back(), sy = w_.ry.back();
     int n = 0;
     float ax[kArcPoints], ay[kArcPoints];
-    cerseg(t_.tol, xc, yc, t_.dc, sx, sy, xe, ye, n, ax, ay);
+    corner_arc(t_.tol, xc, yc, t_.dc, sx, sy, xe, ye, n, ax, ay);
     const int inner = std::max(n - 2, 0);
     if (static_cast<int>(w_.rx.size()) + inner + after > kRawCapacity) return false;
     for (int k = 1; k + 1 < n; ++k) push_raw(ax[k], ay[k], 0);
@@ -188,7 +188,7 @@ class Offsetter {
       const bool has_length = !(xa > kAbsent);
       bool arc = false;
       if (has_length && w_.rx.size() >= 2 &&
-          !corner_arc(prev, x[i], y[i], x[i + 1], y[i + 1], xa, ya, 0, arc)) {
+          !arc_at(prev, x[i], y[i], x[i + 1], y[i + 1], xa, ya, 0, arc)) {
         ierr = 1;
         return false;
       }
@@ -207,7 +207,7 @@ class Offsetter {
     if (closed && w_.rx.size() >= 2) {
       // The start corner, then the first raw point again: within the capacity.
       bool arc = false;
-      if (!corner_arc(prev, x[0], y[0], x[first + 1], y[first + 1], w_.rx[0], w_.ry[0], 1, arc) ||
+      if (!arc_at(prev, x[0], y[0], x[first + 1], y[first + 1], w_.rx[0], w_.ry[0], 1, arc) ||
           static_cast<int>(w_.rx.size()) >= kRawCapacity) {
         ierr = 1;
         return false;

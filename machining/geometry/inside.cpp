@@ -234,6 +234,16 @@ void ptcontm(const int& n, const float* x, const float* y, const int& nc, const 
 
 void senscon(const int& n, const float* x, const float* y, float& tol, int& sense) {
   const int count = n;
+  senscon_with(count, x, y, tol, sense, [&](float px, float py) {
+    int f;
+    ptdans(0, px, py, f, count, x, y);
+    return f;
+  });
+}
+
+void senscon_with(const int& n, const float* x, const float* y, float& tol, int& sense,
+                  const std::function<int(float, float)>& inside) {
+  const int count = n;
   if (!(tol > 0.0f)) tol = 0.2f;
   const float offset = std::min(0.1f * tol, 1.0f);
   sense = 1;
@@ -249,9 +259,7 @@ void senscon(const int& n, const float* x, const float* y, float& tol, int& sens
     if (len < 0.1f) continue;
     float xa, ya, xb, yb;
     decal2(1, x1, y1, x2, y2, offset, xa, ya, xb, yb);
-    int f;
-    ptdans(0, (xa + xb) / 2.0f, (ya + yb) / 2.0f, f, count, x, y);
-    if (f == 1) {
+    if (inside((xa + xb) / 2.0f, (ya + yb) / 2.0f) == 1) {
       ++in;
     } else {
       ++out;

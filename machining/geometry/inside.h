@@ -3,6 +3,8 @@
 // turning sense. Conventions as in geometry.h.
 #pragma once
 
+#include <functional>
+
 namespace kvl::machining {
 
 // Vertical-ray crossing: flag 1 when P lies below segment 1-2 (its x within
@@ -33,5 +35,10 @@ void ptcontm(const int& n, const float* x, const float* y, const int& nc, const 
 // sign of the contour's area (1 when not negative). tol <= 0 is set to 0.2
 // (the caller's variable changes); the test offset is min(0.1 tol, 1).
 void senscon(const int& n, const float* x, const float* y, float& tol, int& sense);
+// senscon with its inside test given: inside(px, py) answers what
+// ptdans(0, px, py, flag, n, x, y) would (the offsetting answers it from an
+// index of the contour).
+void senscon_with(const int& n, const float* x, const float* y, float& tol, int& sense,
+                  const std::function<int(float, float)>& inside);
 
 }  // namespace kvl::machining

@@ -34,23 +34,23 @@ SegmentBox merge(const SegmentBox& a, const SegmentBox& b) {
           std::max(a.ymax, b.ymax)};
 }
 
-// Squared distance from p to a box (0 inside), in double.
-double box_distance2(const SegmentBox& b, double px, double py) {
-  const double dx = std::max({static_cast<double>(b.xmin) - px, 0.0, px - b.xmax});
-  const double dy = std::max({static_cast<double>(b.ymin) - py, 0.0, py - b.ymax});
-  return dx * dx + dy * dy;
-}
-
 }  // namespace
 
-void ChainIndex::Tree::build(std::vector<SegmentBox>&& leaves) {
-  levels.clear();
-  levels.push_back(std::move(leaves));
-  while (levels.back().size() > 1) {
-    const std::vector<SegmentBox>& below = levels.back();
-    std::vector<SegmentBox> up((below.size() + kFan - 1) / kFan, kEmptyBox);
+std::vector<SegmentBox>& ChainIndex::Tree::leaves(int n) {
+  if (levels.empty()) levels.emplace_back();
+  levels[0].assign(static_cast<std::size_t>(std::max(n, 0)), kEmptyBox);
+  return levels[0];
+}
+
+void ChainIndex::Tree::build() {
+  depth = 1;
+  while (levels[static_cast<std::size_t>(depth) - 1].size() > 1) {
+    if (levels.size() <= static_cast<std::size_t>(depth)) levels.emplace_back();
+    const std::vector<SegmentBox>& below = levels[static_cast<std::size_t>(depth) - 1];
+    std::vector<SegmentBox>& up = levels[static_cast<std::size_t>(depth)];
+    up.assign((below.size() + kFan - 1) / kFan, kEmptyBox);
     for (std::size_t i = 0; i < below.size(); ++i) up[i / kFan] = merge(up[i / kFan], below[i]);
-    levels.push_back(std::move(up));
+    ++depth;
   }
 }
 
@@ -60,7 +60,7 @@ void ChainIndex::build(int n, const float* x, const float* y,
   x_ = x;
   y_ = y;
   points_box_ = {100000.0f, -100000.0f, 100000.0f, -100000.0f};
-  std::vector<SegmentBox> pts(static_cast<std::size_t>(n_), kEmptyBox);
+  std::vector<SegmentBox>& pts = points_.leaves(n_);
   for (int i = 0; i < n_; ++i) {
     if (!counted_point(x[i])) continue;
     pts[static_cast<std::size_t>(i)] = {x[i], x[i], y[i], y[i]};
@@ -69,9 +69,9 @@ void ChainIndex::build(int n, const float* x, const float* y,
     points_box_.ymin = std::min(points_box_.ymin, y[i]);
     points_box_.ymax = std::max(points_box_.ymax, y[i]);
   }
-  points_.build(std::move(pts));
+  points_.build();
 
-  std::vector<SegmentBox> segs(static_cast<std::size_t>(std::max(n_ - 1, 0)), kEmptyBox);
+  std::vector<SegmentBox>& segs = segments_.leaves(n_ - 1);
   std::size_t next_end = 0;
   for (int i = 0; i + 1 < n_; ++i) {
     bool cut = false;
@@ -83,7 +83,7 @@ void ChainIndex::build(int n, const float* x, const float* y,
     segs[static_cast<std::size_t>(i)] = {std::min(x[i], x[i + 1]), std::max(x[i], x[i + 1]),
                                          std::min(y[i], y[i + 1]), std::max(y[i], y[i + 1])};
   }
-  segments_.build(std::move(segs));
+  segments_.build();
 }
 
 int ChainIndex::ptdans(int mode, float px, float py) const {
@@ -160,16 +160,26 @@ bool ChainIndex::ptpres(float tol, float px, float py, float s, float& xn, float
       static_cast<double>(thr) + 1e-5 + 4e-6 * (std::abs(static_cast<double>(px)) +
                                                 std::abs(static_cast<double>(py)));
   const double reach2 = reach * reach;
+  // The same bound in float, a little wider than its rounding.
+  const float reach2f = static_cast<float>(reach2 * 1.0001);
   bool found = false;
   segments_.walk<false>(
       0, n_ - 2,
       [&](const SegmentBox& b) {
-        if (!(px >= b.xmin - s && px <= b.xmax + s && py >= b.ymin - s && py <= b.ymax + s)) {
-          return true;
-        }
-        return box_distance2(b, px, py) >= reach2;
+        const float dx = std::max(std::max(b.xmin - px, px - b.xmax), 0.0f);
+        const float dy = std::max(std::max(b.ymin - py, py - b.ymax), 0.0f);
+        if (dx * dx + dy * dy >= reach2f) return true;
+        return !(px >= b.xmin - s && px <= b.xmax + s && py >= b.ymin - s && py <= b.ymax + s);
       },
       [&](int i) {
+        // The segment's own distance bounds what its foot or first point
+        // can give.
+        const double ax = x_[i], ay = y_[i], dx = x_[i + 1] - ax, dy = y_[i + 1] - ay;
+        const double l2 = dx * dx + dy * dy;
+        double t = l2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0.0;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+        if (ex * ex + ey * ey >= reach2) return false;
         found = ptpres_segment(x_, y_, i, px, py, s, thr, xn, yn);
         return found;
       });

@@ -51,7 +51,10 @@ class ChainIndex {
   // level k, up to a single root.
   struct Tree {
     std::vector<std::vector<SegmentBox>> levels;
-    void build(std::vector<SegmentBox>&& leaves);
+    int depth = 0;  // levels in use (their storage is kept between builds)
+    // Level 0 is filled by the caller with n boxes; builds the rest.
+    std::vector<SegmentBox>& leaves(int n);
+    void build();
     // Visits the elements of [lo, hi] under boxes that `skip` lets pass, in
     // order; stops when `visit` returns true. Returns whether it stopped.
     template <bool kDescending, typename Skip, typename Visit>
@@ -60,7 +63,8 @@ class ChainIndex {
     bool walk_node(int level, int node, int lo, int hi, const Skip& skip,
                    const Visit& visit) const;
   };
-  static constexpr int kFan = 8;
+  static constexpr int kFanBits = 3;
+  static constexpr int kFan = 1 << kFanBits;
 
   int n_ = 0;
   const float* x_ = nullptr;
@@ -80,13 +84,12 @@ template <bool kDescending, typename Skip, typename Visit>
 bool ChainIndex::Tree::walk_node(int level, int node, int lo, int hi, const Skip& skip,
                                  const Visit& visit) const {
   const std::vector<SegmentBox>& below = levels[static_cast<std::size_t>(level - 1)];
-  int span = 1;
-  for (int l = 1; l < level; ++l) span *= kFan;
+  const int shift = kFanBits * (level - 1);  // a box of `below` covers 2^shift elements
   int first = node * kFan;
   int last = first + kFan - 1;
   if (last > static_cast<int>(below.size()) - 1) last = static_cast<int>(below.size()) - 1;
-  if (first < lo / span) first = lo / span;
-  if (last > hi / span) last = hi / span;
+  if (first < (lo >> shift)) first = lo >> shift;
+  if (last > (hi >> shift)) last = hi >> shift;
   for (int k = 0; k <= last - first; ++k) {
     const int c = kDescending ? last - k : first + k;
     if (skip(below[static_cast<std::size_t>(c)])) continue;
@@ -101,8 +104,8 @@ bool ChainIndex::Tree::walk_node(int level, int node, int lo, int hi, const Skip
 
 template <bool kDescending, typename Skip, typename Visit>
 bool ChainIndex::Tree::walk(int lo, int hi, const Skip& skip, const Visit& visit) const {
-  if (levels.empty() || levels[0].empty() || lo > hi) return false;
-  const int top = static_cast<int>(levels.size()) - 1;
+  if (depth == 0 || levels[0].empty() || lo > hi) return false;
+  const int top = depth - 1;
   if (skip(levels[static_cast<std::size_t>(top)][0])) return false;
   if (top == 0) return visit(0);
   return walk_node<kDescending>(top, 0, lo, hi, skip, visit);

@@ -249,9 +249,11 @@ void nettcon(const int& npt, const int& nc, const float* xa, const float* ya, co
       c.box.ymax = std::max(c.box.ymax, ya[i]);
     }
     const int n = c.last - c.first + 1;
+    ChainIndex& index = w.inside[static_cast<std::size_t>(k)];
+    index.build(n, xa + c.first, ya + c.first);
     float tol = kSenseTol;
-    senscon(n, xa + c.first, ya + c.first, tol, c.sense);
-    w.inside[static_cast<std::size_t>(k)].build(n, xa + c.first, ya + c.first);
+    senscon_with(n, xa + c.first, ya + c.first, tol, c.sense,
+                 [&](float px, float py) { return index.ptdans(0, px, py); });
   }
   w.all.build(used, xa, ya, &w.contour_ends);
 

@@ -7,6 +7,7 @@
 
 #include "machining/geometry/geometry.h"
 #include "machining/geometry/inside.h"
+#include "machining/offsetting/test_contours.h"
 
 namespace kvl::machining {
 namespace {
@@ -42,18 +43,7 @@ struct LoopSet {
 struct Cleaned {
   int nres = -1, istat = -1;
   std::vector<float> x, y;
-  std::vector<std::vector<std::pair<float, float>>> contours() const {
-    std::vector<std::vector<std::pair<float, float>>> out(1);
-    for (int i = 0; i < nres; ++i) {
-      if (x[i] >= kAbsent) {
-        out.emplace_back();
-      } else {
-        out.back().emplace_back(x[i], y[i]);
-      }
-    }
-    if (out.back().empty()) out.pop_back();
-    return out;
-  }
+  std::vector<test::Contour> contours() const { return test::split_contours(nres, x, y); }
 };
 
 Cleaned clean(const LoopSet& s, const CleanupLimits& limits = kOffsetCleanup) {
@@ -66,13 +56,7 @@ Cleaned clean(const LoopSet& s, const CleanupLimits& limits = kOffsetCleanup) {
   return c;
 }
 
-int inside(const std::vector<std::pair<float, float>>& c, float px, float py) {
-  std::vector<float> x, y;
-  for (const auto& [cx, cy] : c) x.push_back(cx), y.push_back(cy);
-  int f = 0;
-  ptdans(0, px, py, f, static_cast<int>(x.size()), x.data(), y.data());
-  return f;
-}
+using test::inside;
 
 TEST(Cleanup, OneContourComesBackUnchanged) {
   LoopSet s;

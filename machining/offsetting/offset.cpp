@@ -404,6 +404,7 @@ struct Cur11sWork {
   std::vector<float> dx, dy;    // decalcon's output
   std::vector<float> ax, ay;    // accumulated pieces
   std::vector<int> ends;        // piece ends (counts)
+  ChainIndex index;             // of the current input contour
 };
 
 Cur11sWork& cur11s_work() {
@@ -600,7 +601,9 @@ void cur11s(const float& d, const int& n, const float* x, const float* y, int& n
       int np = static_cast<int>(w.cx.size());
       float tol = kSenseTol;
       int sense = 1;
-      senscon(np, w.cx.data(), w.cy.data(), tol, sense);
+      w.index.build(np, w.cx.data(), w.cy.data());
+      senscon_with(np, w.cx.data(), w.cy.data(), tol, sense,
+                   [&](float px, float py) { return w.index.ptdans(0, px, py); });
       w.dx.resize(kOffsetCapacity), w.dy.resize(kOffsetCapacity);
       int ndec = 0, status = 0;
       decalcon(sense, dw, np, w.cx.data(), w.cy.data(), ndec, w.dx.data(), w.dy.data(), status,

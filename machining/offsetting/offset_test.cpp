@@ -13,16 +13,9 @@ namespace {
 
 using test::Contours;
 using test::Offset;
+using test::inside;
 
 constexpr float kChord = 0.01f;  // corner arcs
-
-int inside(const std::vector<std::pair<float, float>>& c, float px, float py) {
-  std::vector<float> x, y;
-  for (const auto& [cx, cy] : c) x.push_back(cx), y.push_back(cy);
-  int f = 0;
-  ptdans(0, px, py, f, static_cast<int>(x.size()), x.data(), y.data());
-  return f;
-}
 
 TEST(Offset, SquareInwardHasSharpCornersAndNoSeparator) {
   Contours sq;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machining/geometry/geometry.h"
+#include "machining/geometry/inside.h"
 #include "machining/offsetting/offset.h"
 
 namespace kvl::machining::test {
@@ -44,26 +45,24 @@ struct Contours {
     }
     polygon(pts);
   }
-  // Star of n points with `lobes` lobes between radii 0.6 r and r,
-  // counter-clockwise.
-  void star(float cx, float cy, float r, int lobes, int n) {
+  // Closed counter-clockwise contour of n points at radius rad(angle).
+  template <typename Radius>
+  void radial(float cx, float cy, int n, Radius rad) {
     std::vector<std::pair<float, float>> pts;
     for (int i = 0; i < n; ++i) {
-      const double a = 2.0 * M_PI * i / n, rr = r * (0.8 + 0.2 * std::cos(lobes * a));
-      pts.emplace_back(static_cast<float>(cx + rr * std::cos(a)),
-                       static_cast<float>(cy + rr * std::sin(a)));
-    }
-    polygon(pts);
-  }
-  // Spiky star of n points (n even) between radii r1 and r2, counter-clockwise.
-  void spikes(float cx, float cy, float r1, float r2, int n) {
-    std::vector<std::pair<float, float>> pts;
-    for (int i = 0; i < n; ++i) {
-      const double a = 2.0 * M_PI * i / n, r = i % 2 == 0 ? r2 : r1;
+      const double a = 2.0 * M_PI * i / n, r = rad(a, i);
       pts.emplace_back(static_cast<float>(cx + r * std::cos(a)),
                        static_cast<float>(cy + r * std::sin(a)));
     }
     polygon(pts);
+  }
+  // Star of n points with `lobes` lobes between radii 0.6 r and r.
+  void star(float cx, float cy, float r, int lobes, int n) {
+    radial(cx, cy, n, [&](double a, int) { return r * (0.8 + 0.2 * std::cos(lobes * a)); });
+  }
+  // Spiky star of n points (n even) between radii r1 and r2.
+  void spikes(float cx, float cy, float r1, float r2, int n) {
+    radial(cx, cy, n, [&](double, int i) { return i % 2 == 0 ? r2 : r1; });
   }
 };
 
@@ -82,22 +81,38 @@ inline Contours pocket_with_islands(float ox = 0, float oy = 0) {
   return c;
 }
 
-// cur11s's result split into contours (a result without separator is one).
+using Contour = std::vector<std::pair<float, float>>;
+
+// A result split into its contours at the separators (a result without a
+// separator is one contour).
+inline std::vector<Contour> split_contours(int n, const std::vector<float>& x,
+                                           const std::vector<float>& y) {
+  std::vector<Contour> out(1);
+  for (int i = 0; i < n; ++i) {
+    if (x[static_cast<std::size_t>(i)] >= kAbsent) {
+      out.emplace_back();
+    } else {
+      out.back().emplace_back(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]);
+    }
+  }
+  if (out.back().empty()) out.pop_back();
+  return out;
+}
+
+// ptdans(0) of P against one contour.
+inline int inside(const Contour& c, float px, float py) {
+  std::vector<float> x, y;
+  for (const auto& [cx, cy] : c) x.push_back(cx), y.push_back(cy);
+  int f = 0;
+  ptdans(0, px, py, f, static_cast<int>(x.size()), x.data(), y.data());
+  return f;
+}
+
+// cur11s's result.
 struct Offset {
   int nout = -1, ierr = -1;
   std::vector<float> x, y;
-  std::vector<std::vector<std::pair<float, float>>> contours() const {
-    std::vector<std::vector<std::pair<float, float>>> out(1);
-    for (int i = 0; i < nout; ++i) {
-      if (x[i] >= kAbsent) {
-        out.emplace_back();
-      } else {
-        out.back().emplace_back(x[i], y[i]);
-      }
-    }
-    if (out.back().empty()) out.pop_back();
-    return out;
-  }
+  std::vector<Contour> contours() const { return split_contours(nout, x, y); }
 };
 
 inline Offset offset(const Contours& in, float d) {

@@ -11,6 +11,7 @@
 #include "machining/geometry/thinning.h"
 #include "machining/offsetting/arc.h"
 #include "machining/offsetting/chain_index.h"
+#include "machining/offsetting/chaining.h"
 #include "machining/offsetting/cleanup.h"
 
 namespace kvl::machining {
@@ -76,21 +77,26 @@ float segment_angle(const float* a, const float* b, const float* x, const float*
 
 bool counted(const float* x, int i) { return !(x[i] > kAbsent) && !(x[i + 1] > kAbsent); }
 
-// passlib on an indexed contour: the same flag and angle.
-void indexed_passlib(const ChainIndex& index, const float* x, const float* y, float w,
-                     const float* a, const float* b, int& flag, float& angle, bool want_angle) {
-  flag = 0;
+}  // namespace
+
+void chaining_leg(const ChainIndex& contour, const float* x, const float* y, float w,
+                  const float* a, const float* b, bool by_angle, int& blocked, float& angle) {
+  blocked = 0;
+  angle = 0.0f;  // a leg too short for passlib to measure counts as aligned
   float qx[5], qy[5];
   if (!leg_band(w, a, b, qx, qy)) return;
-  const int first = index.first_blocking(qx, qy);
-  flag = first >= 0 ? 1 : 0;
-  if (!want_angle) return;
+  const int first = contour.first_blocking(qx, qy);
+  blocked = first >= 0 ? 1 : 0;
+  if (!by_angle) return;
+  // passlib's angle: over the segments before the first that blocks.
   angle = kStartAngle;
-  const int end = first >= 0 ? first : index.size() - 1;
+  const int end = first >= 0 ? first : contour.size() - 1;
   for (int i = 0; i < end; ++i) {
     if (counted(x, i)) angle = segment_angle(a, b, x, y, i, angle);
   }
 }
+
+namespace {
 
 bool leg_blocked(const ChainIndex& index, float w, const float* a, const float* b) {
   float qx[5], qy[5];
@@ -368,8 +374,8 @@ class Offsetter {
           const float d = distance2d(a[0], a[1], b[0], b[1]);
           if (d > best_d) continue;
           int blocked = 0;
-          float angle = 0.0f;  // a leg too short to measure counts as aligned
-          indexed_passlib(w_.contour, t_.x, t_.y, width, a, b, blocked, angle, t_.pass);
+          float angle = 0.0f;
+          chaining_leg(w_.contour, t_.x, t_.y, width, a, b, t_.pass, blocked, angle);
           if (blocked != 0 && !(t_.relax && d < kRelaxedLeg)) continue;
           if (t_.pass && !(angle < best_angle)) continue;
           best = j, best_d = d, best_angle = angle;

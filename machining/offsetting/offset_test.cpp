@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machining/geometry/inside.h"
+#include "machining/offsetting/chaining.h"
 #include "machining/offsetting/test_contours.h"
 
 namespace kvl::machining {
@@ -332,6 +333,40 @@ TEST(Offset, PasslibBandsAndAngles) {
   passlib(flag, 1, 5, diamond.x.data(), diamond.y.data(), a, b, angle);
   EXPECT_EQ(flag, 0);
   EXPECT_NEAR(angle, std::abs(std::atan(0.5f / 6.0f) - 0.7853982f), 1e-5f);
+}
+
+TEST(Offset, ChainingLegsShortOnesCountAsAligned) {
+  Contours sq;
+  sq.rectangle(0, 0, 10, 10);
+  ChainIndex index;
+  index.build(5, sq.x.data(), sq.y.data());
+  struct Case {
+    const char* what;
+    float a[2], b[2];
+    int blocked;
+    float angle;
+  } cases[] = {
+      {"free diagonal: 45 degrees to every side", {3, 3}, {6, 6}, 0, 0.7853982f},
+      {"short diagonal: not measured, aligned", {5, 5}, {5.05f, 5.05f}, 0, 0.0f},
+      {"parallel to a side", {2, 5}, {8, 5}, 0, 0.0f},
+  };
+  for (const auto& k : cases) {
+    int blocked = -1, flag = -1;
+    float angle = -1, plain = 7.0f;
+    chaining_leg(index, sq.x.data(), sq.y.data(), 1.0f, k.a, k.b, true, blocked, angle);
+    EXPECT_EQ(blocked, k.blocked) << k.what;
+    EXPECT_NEAR(angle, k.angle, 1e-6f) << k.what;
+    passlib(flag, 1.0f, 5, sq.x.data(), sq.y.data(), k.a, k.b, plain);
+    EXPECT_EQ(flag, blocked) << k.what;
+    if (k.angle != 0.0f) {
+      EXPECT_EQ(plain, angle) << k.what;
+    }
+  }
+  int blocked = 0;
+  float angle = 0;
+  const float a[2] = {5, 5}, b[2] = {15, 5};
+  chaining_leg(index, sq.x.data(), sq.y.data(), 1.0f, a, b, false, blocked, angle);
+  EXPECT_EQ(blocked, 1);
 }
 
 TEST(Offset, PtrevuFindsAPointOnARecentLeg) {

@@ -167,7 +167,7 @@ TEST(Offset, DuplicateAndNearDuplicatePoints) {
   // Points 0.000001 apart: segments too short to offset, on a corner and
   // along a side.
   near.polygon({{0, 0}, {0, 10}, {0.000001f, 10}, {10, 10}, {10, 5}, {10, 5.000001f}, {10, 0},
-                {0.000001f, 0}});
+                {9.999999f, 0}});
   const Offset a = test::offset(clean, 1.0f), b = test::offset(dups, 1.0f);
   EXPECT_EQ(a.ierr, 0);
   EXPECT_EQ(b.ierr, 0);
@@ -178,7 +178,7 @@ TEST(Offset, DuplicateAndNearDuplicatePoints) {
   EXPECT_EQ(c.ierr, 0);
   EXPECT_TRUE(test::all_closed(c));
   EXPECT_EQ(c.contours().size(), 1u);
-  EXPECT_GE(test::closest_approach(near, c, 1.0), 1.0 - kChord * 1.01);
+  EXPECT_GE(test::closest_approach(near, c, 1.0, true), 1.0 - kChord * 1.01);  // arcs kept
   EXPECT_LT(std::abs(c.nout - a.nout), 4);  // no extra circle of arc points
 }
 
@@ -314,6 +314,8 @@ TEST(Offset, PasslibBandsAndAngles) {
       {"crosses the contour", {5, 5}, {15, 5}, 1, 1, 7.0f},
       {"vertex inside the band", {-1, -1}, {1, 1}, 0.5f, 1, 7.0f},
       {"short leg: free, angle left", {5, 5}, {5.05f, 5.05f}, 1, 0, 7.0f},
+      // Narrower than 0.02 the band is the leg itself, not 0.02 - w wide.
+      {"0.005 below a side at width 0.01", {-1, -0.005f}, {11, -0.005f}, 0.01f, 0, 0.0f},
   };
   for (const auto& k : cases) {
     int flag = -1;

@@ -39,8 +39,21 @@
 // - decalcon with D <= 0 gives NOUT = 0 and status 0 instead of leaving them.
 // - decalcon makes no corner arc towards a degenerate segment (its ends are
 //   kNoPoint), and judges a corner against the last segment that had
-//   length, so that near-duplicate points (closer than 0.00001) neither add
-//   a circle of arc points nor drop the arc of the corner they sit on.
+//   length, so that near-duplicate points (closer than 0.00001) neither
+//   sample an arc towards a point that does not exist nor drop the arc of
+//   the corner they sit on.
+// - passlib's band is max(w - 0.02, 0) wide: below 0.02 a band of
+//   |w - 0.02| would reach past the leg's own distance from the contour and
+//   block every leg, breaking each offset into one-point contours.
+//
+// Distances below about 0.01 stay outside what these tolerances can serve:
+// candidates within 0.01 of each other merge and legs within intseg's 0.002
+// of a contour's end count as crossing it, so such an offset may come back
+// in pieces.
+//
+// Speed: the inside, near and band tests run on a box hierarchy of the
+// contour (chain_index.h) and corner arcs look only at the samples near
+// their start (arc.h); both give the plain routines' results bit for bit.
 #pragma once
 
 namespace kvl::machining {

@@ -88,6 +88,18 @@ void ChainIndex::build(int n, const float* x, const float* y,
 
 int ChainIndex::ptdans(int mode, float px, float py) const {
   if (n_ < 3) return 0;
+  // Beside the points' box no edge is crossed: not inside, whatever the
+  // mode (nudges only raise x, and only from within 0.001 of a point).
+  // Above or below it mode 0 answers 0 at once; other modes count edges
+  // that all lie on one side, up to the rounding of their heights.
+  const SegmentBox& box = points_box_;
+  const int outside = mode == 0 ? 0 : 1;
+  if (px >= box.xmax || static_cast<double>(px) < static_cast<double>(box.xmin) - 2.0 * kVertexNudge) {
+    return outside;
+  }
+  if (mode == 0 && (py >= box.ymax || py <= box.ymin)) return 0;
+  const float my = 0.00001f + 1e-6f * (std::abs(box.ymax) + std::abs(box.ymin));
+  if (mode != 0 && (py > box.ymax + my || py < box.ymin - my)) return 1;
   // The nudges, point after point in order: each takes the test x off the
   // next point (after the one that moved it) within 0.001 of it.
   float tx = px;
@@ -109,8 +121,8 @@ int ChainIndex::ptdans(int mode, float px, float py) const {
     tx = ptdans_nudged(tx);
     from = hit + 1;
   }
-  const SegmentBox& b = points_box_;
-  if (mode == 0 && (tx >= b.xmax || ty >= b.ymax || tx <= b.xmin || ty <= b.ymin)) return 0;
+  if (tx >= box.xmax || tx <= box.xmin) return outside;
+  if (mode == 0 && (ty >= box.ymax || ty <= box.ymin)) return 0;
   int above = 0, below = 0;
   segments_.walk<false>(
       0, n_ - 2, [&](const SegmentBox& s) { return !(s.xmin < tx && tx < s.xmax); },

@@ -543,9 +543,16 @@ void ptrevu(const int& n, const int& k, const float* x, const float* y, const in
   flag = 0;
   if (at == 1 || at == count || count < 5 || at < 1 || at > count) return;
   const float px = x[at - 1], py = y[at - 1];
-  // Leg (C(m-1), C(m)), m from 1.
+  // Leg (C(m-1), C(m)), m from 1. A foot within 0.05 of the point lies in
+  // the leg's box (up to rounding): legs farther than that are passed over.
+  const float reach = kRevisit + 0.00001f + 2e-6f * (std::abs(px) + std::abs(py));
   const auto on_leg = [&](int m) {
-    const float a[3] = {x[m - 2], y[m - 2], 0.0f}, b[3] = {x[m - 1], y[m - 1], 0.0f};
+    const float ax = x[m - 2], ay = y[m - 2], bx = x[m - 1], by = y[m - 1];
+    if (px < std::min(ax, bx) - reach || px > std::max(ax, bx) + reach ||
+        py < std::min(ay, by) - reach || py > std::max(ay, by) + reach) {
+      return false;
+    }
+    const float a[3] = {ax, ay, 0.0f}, b[3] = {bx, by, 0.0f};
     int f;
     float fx, fy, fz;
     projseg(f, px, py, 0.0f, a, b, fx, fy, fz);

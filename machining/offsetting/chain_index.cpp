@@ -166,11 +166,12 @@ bool ChainIndex::ptpres(float tol, float px, float py, float s, float& xn, float
   const float thr = s - 1.2f * tol;
   xn = yn = kNotNear;
   if (!(thr > 0.0f) || n_ < 2) return false;  // no distance is below thr
-  // A segment whose box is thr or farther from p cannot be near: its foot
-  // and its first point lie in its box, up to rounding far below the margin.
-  const double reach =
-      static_cast<double>(thr) + 1e-5 + 4e-6 * (std::abs(static_cast<double>(px)) +
-                                                std::abs(static_cast<double>(py)));
+  // A segment thr or farther from p cannot be near: the foot that ptpres
+  // computes lies within two float steps of the segment (2.4e-7 of the
+  // coordinates' size) and its distance is rounded by a few parts in 10^7.
+  const double size = std::abs(static_cast<double>(px)) + std::abs(static_cast<double>(py)) +
+                      std::abs(static_cast<double>(thr));
+  const double reach = static_cast<double>(thr) + 5e-7 * size + 1e-6;
   const double reach2 = reach * reach;
   // The same bound in float, a little wider than its rounding.
   const float reach2f = static_cast<float>(reach2 * 1.0001);

@@ -54,8 +54,7 @@ void ChainIndex::Tree::build() {
   }
 }
 
-void ChainIndex::build(int n, const float* x, const float* y,
-                       const std::vector<int>* contour_ends) {
+void ChainIndex::build(int n, const float* x, const float* y) {
   n_ = std::max(n, 0);
   x_ = x;
   y_ = y;
@@ -72,14 +71,8 @@ void ChainIndex::build(int n, const float* x, const float* y,
   points_.build();
 
   std::vector<SegmentBox>& segs = segments_.leaves(n_ - 1);
-  std::size_t next_end = 0;
   for (int i = 0; i + 1 < n_; ++i) {
-    bool cut = false;
-    if (contour_ends != nullptr) {
-      while (next_end < contour_ends->size() && (*contour_ends)[next_end] < i) ++next_end;
-      cut = next_end < contour_ends->size() && (*contour_ends)[next_end] == i;
-    }
-    if (cut || !counted_segment(x, y, i)) continue;
+    if (!counted_segment(x, y, i)) continue;
     segs[static_cast<std::size_t>(i)] = {std::min(x[i], x[i + 1]), std::max(x[i], x[i + 1]),
                                          std::min(y[i], y[i + 1]), std::max(y[i], y[i + 1])};
   }

@@ -146,16 +146,5 @@ TEST(ChainIndex, OverlapsComeInTheAskedOrderWithinTheRange) {
   EXPECT_EQ(std::vector<int>(down.rbegin(), down.rend()), up);
 }
 
-TEST(ChainIndex, ContourEndsCutTheChain) {
-  // Two squares one after the other: the segment joining them is not one.
-  const std::vector<float> x = {0, 1, 1, 0, 0, 5, 6, 6, 5, 5}, y = {0, 0, 1, 1, 0, 0, 0, 1, 1, 0};
-  const std::vector<int> ends = {4};
-  ChainIndex index;
-  index.build(10, x.data(), y.data(), &ends);
-  std::vector<int> found;
-  index.for_overlapping({2, 3, -1, 1}, 0, 8, false, [&](int j) { found.push_back(j); });
-  EXPECT_TRUE(found.empty());
-}
-
 }  // namespace
 }  // namespace kvl::machining

@@ -74,3 +74,73 @@ TEST(AxisFrames, AReferencePointOnTheAxisFixesNoFrame) {
 
 }  // namespace
 }  // namespace kvl::flatlevel::surface
+
+namespace kvl::flatlevel::surface {
+namespace {
+
+TEST(ThreePointRadius, ThresholdsAndAQuarterCircle) {
+  const float r = 7.0f;
+  const float s = std::sqrt(0.5f);
+  EXPECT_NEAR(three_point_radius(V{r, 0, 0}.p(), V{r * s, r * s, 0}.p(), V{0, r, 0}.p()), r, 1e-4f);
+  // Half chord below 0.002, sagitta below 0.0001.
+  EXPECT_EQ(three_point_radius(V{0, 0, 0}.p(), V{0.001f, 1, 0}.p(), V{0.0039f, 0, 0}.p()), kNoRadius);
+  EXPECT_NE(three_point_radius(V{0, 0, 0}.p(), V{0.002f, 1, 0}.p(), V{0.0041f, 0, 0}.p()), kNoRadius);
+  EXPECT_EQ(three_point_radius(V{0, 0, 0}.p(), V{1, 0.00009f, 0}.p(), V{2, 0, 0}.p()), kNoRadius);
+  EXPECT_NEAR(three_point_radius(V{0, 0, 0}.p(), V{1, 0.0002f, 0}.p(), V{2, 0, 0}.p()), 2500.0f, 1.0f);
+}
+
+TEST(PlaneHelpers, NormalsAndTheirThresholds) {
+  float n[3];
+  EXPECT_EQ(plane_of_points(V{0, 0, 0}.p(), V{1, 0, 0}.p(), V{0, 1, 0}.p(), n), 1);
+  EXPECT_EQ(n[2], 1.0f);
+  EXPECT_EQ(plane_of_points(V{0, 0, 0}.p(), V{0, 1, 0}.p(), V{1, 0, 0}.p(), n), -1);  // turned up
+  EXPECT_EQ(n[2], 1.0f);
+  EXPECT_EQ(plane_of_points(V{0, 0, 0}.p(), V{0.019f, 0, 0}.p(), V{0, 1, 0}.p(), n), 0);  // short edge
+  EXPECT_EQ(plane_of_points(V{0, 0, 0}.p(), V{1, 0, 0}.p(), V{2, 0, 0}.p(), n), 0);       // no normal
+  // A vertical plane has a normal, but not an upward one.
+  EXPECT_EQ(plane_of_points(V{0, 0, 0}.p(), V{1, 0, 0}.p(), V{0, 0, 1}.p(), n), 1);
+  EXPECT_EQ(plane_of_points_upward(V{0, 0, 0}.p(), V{1, 0, 0}.p(), V{0, 0, 1}.p(), n), 0);
+  float offset = 0;
+  EXPECT_TRUE(plane_through_point(V{0, 0, 5}.p(), V{0, 0, 2}.p(), n, offset));
+  EXPECT_EQ(offset, -5.0f);
+  EXPECT_FALSE(plane_through_point(V{0, 0, 5}.p(), V{0, 0, 0}.p(), n, offset));
+}
+
+TEST(PlaneHelpers, CircleThroughThreePoints) {
+  float c[2] = {0, 0};
+  EXPECT_NEAR(circle_in_plane(V{5, 0, 0}.p(), V{0, 5, 0}.p(), V{-5, 0, 0}.p(), c), 5.0f, 1e-5f);
+  EXPECT_NEAR(c[0], 0.0f, 1e-5f);
+  EXPECT_NEAR(c[1], 0.0f, 1e-5f);
+  EXPECT_EQ(circle_in_plane(V{0, 0, 0}.p(), V{0.019f, 0, 0}.p(), V{1, 1, 0}.p(), c), 9999900.0f);
+  EXPECT_EQ(circle_in_plane(V{0, 0, 0}.p(), V{1, 0, 0}.p(), V{1.39f, 0, 0}.p(), c), 9999900.0f);
+  EXPECT_EQ(circle_in_plane(V{0, 0, 0}.p(), V{1, 0, 0}.p(), V{2, 0.00001f, 0}.p(), c), 9999999.0f);
+  float y = -1;
+  int flag = 0;
+  interpolate_on_segment(V{0, 0, 0}.p(), V{2, 4, 0}.p(), 0.5f, 1.0f, y, flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(y, 1.0f);
+  interpolate_on_segment(V{0, 0, 0}.p(), V{2, 4, 0}.p(), 2.5f, 1.0f, y, flag);
+  EXPECT_EQ(flag, 0);
+  interpolate_on_segment(V{0, 0, 0}.p(), V{0.5f, 4, 0}.p(), 0.25f, 1.0f, y, flag);
+  EXPECT_EQ(flag, 0);  // span below the minimum
+  interpolate_on_segment(V{1, 0, 0}.p(), V{1, 4, 0}.p(), 1.0f, 0.0f, y, flag);
+  EXPECT_EQ(flag, 0);  // no division by a zero span
+}
+
+TEST(Matrices, ProductTransformAndRotation) {
+  const float shift[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3};
+  const float turn[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};  // 90 degrees about z
+  float both[12];
+  matrix_product(shift, turn, both);  // shift first, then turn
+  float p[3] = {1, 0, 0};
+  matrix_transform(both, p);
+  EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{-2, 2, 3}));
+  float c[3];
+  cross_product(V{1, 0, 0}.p(), V{0, 1, 0}.p(), c);
+  EXPECT_EQ(c[2], 1.0f);
+  EXPECT_FLOAT_EQ(line_distance(V{3, 4, 9}.p(), V{0, 0, 1}.p(), V{0, 0, 1}.p()), 5.0f);
+  EXPECT_EQ(distance3_squared(V{1, 2, 3}.p(), V{1, 2, 5}.p()), 4.0f);
+}
+
+}  // namespace
+}  // namespace kvl::flatlevel::surface

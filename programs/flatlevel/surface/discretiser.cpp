@@ -1,6 +1,7 @@
 #include "programs/flatlevel/surface/discretiser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/saturate.h"
@@ -58,7 +59,8 @@ void criterion(const Trial& trial, int n, float tau, int& m, float& length) {
     need = std::max(need, around / step_for(radii[i], tau, true) / 2.0f * static_cast<float>(n));
   }
   const float h = step_for(smallest, tau, false);
-  m = std::max(platform::saturating_int(length / h) + 2, 2);
+  const int whole = platform::saturating_int(length / h);
+  m = std::max(whole > INT_MAX - 2 ? INT_MAX : whole + 2, 2);
   m = std::max(m, platform::saturating_int(need));
   if (length / 2.0f > distance3(trial.p[0], trial.p[n]) && m == 2 && length > kLoopLength) length = kLoopLength;
 }
@@ -166,6 +168,7 @@ void bspline_pieces() {
 void set_curve_scale(const float& value) { discretiser_state.scale = value; }
 
 void calpoc(const int& type, const float& t, float* point) {
+  ++discretiser_state.evaluations;
   switch (type) {
     case 9: bspline_point(discretiser_tables.bspline, t, point); break;
     case 4: power_point(discretiser_tables.control, t, point); break;

@@ -54,6 +54,7 @@ struct DiscretiserState {
   float scale = 1.0f;                 // calpoc multiplies every point by it
   float tolerance = kStartTolerance;  // chordal tolerance
   int arc = 0;                        // the block of the current arc
+  long long evaluations = 0;          // calpoc calls, for measurements
   std::vector<float> x, y, z;         // the output list
 };
 extern DiscretiserState discretiser_state;

@@ -583,40 +583,7 @@ void reduce_polyline_by_angle(int& n, float* x, float* y, float* z, const float&
       if (l1 > 0.0f && l2 > 0.0f && dot(v1, v2) / (l1 * l2) < kSharpTurn) forced[static_cast<std::size_t>(i)] = 1;
     }
   }
-  int kept = 1;  // point 0 stays
-  auto keep = [&](int i) {
-    x[kept] = x[i];
-    y[kept] = y[i];
-    z[kept] = z[i];
-    ++kept;
-  };
-  int a = 0;
-  float pa[3], pe[3], pm[3];
-  at(a, pa);
-  for (int e = a + 1; e < count;) {
-    bool cut = e - a > kReductionSpan;
-    if (!cut && e >= a + 2) {
-      at(e, pe);
-      for (int m = a + 1; m < e && !cut; ++m) {
-        at(m, pm);
-        cut = segment_distance(pm, pa, pe) > tolerance;
-      }
-    }
-    if (cut) {
-      a = e - 1;
-      at(a, pa);
-      keep(a);
-      e = a + 1;
-    } else if (forced[static_cast<std::size_t>(e)]) {  // a break: kept, the scan restarts there
-      keep(e);
-      a = e;
-      at(a, pa);
-      e = a + 1;
-    } else {
-      ++e;
-    }
-  }
-  n = kept;
+  n = reduce_points(x, y, z, count, tolerance, forced.data());
 }
 
 void marker_split(const int& n, float* x, float* y, float* z, const int& capacity, int* starts, int& runs) {

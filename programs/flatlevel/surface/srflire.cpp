@@ -446,27 +446,26 @@ void read_polyline(const int& unit, const int& n, const int& type, PolylineTable
   reduce_polyline(table, type == 2 ? kPolylineTolerance2D : kPolylineTolerance3D);
 }
 
-void reduce_polyline(PolylineTable& table, float tolerance) {
-  const int n = table.n;
-  if (n <= 1) return;
+int reduce_points(float* x, float* y, float* z, int n, float tolerance, const char* forced) {
+  if (n <= 1) return n;
   auto point = [&](int i, float* p) {
-    p[0] = table.x[i];
-    p[1] = table.y[i];
-    p[2] = table.z[i];
+    p[0] = x[i];
+    p[1] = y[i];
+    p[2] = z[i];
   };
   int kept = 1;  // point 0 stays where it is
-  auto keep = [&](int i) {
-    table.x[kept] = table.x[i];
-    table.y[kept] = table.y[i];
-    table.z[kept] = table.z[i];
+  auto keep = [&](int i) {  // lands at or below i: the points still to be scanned lie above
+    x[kept] = x[i];
+    y[kept] = y[i];
+    z[kept] = z[i];
     ++kept;
   };
   int a = 0;
   float pa[3], pe[3], pm[3];
   point(a, pa);
-  for (int e = a + 2; e < n;) {
+  for (int e = a + 1; e < n;) {
     bool cut = e - a > kReductionSpan;
-    if (!cut) {
+    if (!cut && e >= a + 2) {
       point(e, pe);
       for (int m = a + 1; m < e && !cut; ++m) {
         point(m, pm);
@@ -476,14 +475,25 @@ void reduce_polyline(PolylineTable& table, float tolerance) {
     if (cut) {
       a = e - 1;
       point(a, pa);
-      keep(a);  // lands at or below a: the points still to be scanned lie above
-      e = a + 2;
+      keep(a);
+      e = a + 1;
+    } else if (e == n - 1) {
+      break;
+    } else if (forced != nullptr && forced[e] != 0) {  // a break: kept, the scan restarts there
+      keep(e);
+      a = e;
+      point(a, pa);
+      e = a + 1;
     } else {
       ++e;
     }
   }
   keep(n - 1);
-  table.n = kept;
+  return kept;
+}
+
+void reduce_polyline(PolylineTable& table, float tolerance) {
+  table.n = reduce_points(table.x, table.y, table.z, table.n, tolerance, nullptr);
 }
 
 void read_control_points(const int& unit, const int& n, const int& type, ControlPointTable& table) {

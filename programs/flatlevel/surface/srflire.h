@@ -37,7 +37,8 @@
 // dispatch), read_arc (the arc reader), read_int, read_two_ints, read_real,
 // read_two_reals, read_three_reals (the one-, two- and three-value forms),
 // read_doubles, skip_line, show_context, and the body readers
-// read_polyline, reduce_polyline, read_control_points and read_bspline.
+// read_polyline, reduce_polyline (reduce_points on arrays),
+// read_control_points and read_bspline.
 #pragma once
 
 #include "platform/text.h"
@@ -89,6 +90,12 @@ void li15(int& n, int& m, int& t, float& r, int& eof);
 void read_polyline(const int& unit, const int& n, const int& type, PolylineTable& table);
 // Keeps the points that the chord tolerance needs (nothing when n <= 1).
 void reduce_polyline(PolylineTable& table, float tolerance);
+// The reduction on arrays: from point 0, the point before the first one
+// whose chord from the last kept point passes a point between them by more
+// than the tolerance, or spans more than 20, is kept; the last point is
+// kept. Points marked in `forced` (null: none) are kept and restart the
+// scan. Returns the count kept, moved to the front.
+int reduce_points(float* x, float* y, float* z, int n, float tolerance, const char* forced);
 // n lines of 3 values (types 1, 4, 6; type 5 reads its range first).
 void read_control_points(const int& unit, const int& n, const int& type, ControlPointTable& table);
 // B-spline body; exchange = 1 stores the first two numbers as y and x.

@@ -1,5 +1,6 @@
 #include "programs/flatlevel/surface/srflire.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -198,6 +199,8 @@ void settle_knots(BsplineTable& t, int given, bool plain) {
     const float step = (t.u1 - t.u0) / static_cast<float>(n - d);
     for (int i = d + 1; i < n; ++i) t.knots[i] = t.knots[i - 1] + step;
     for (int i = n; i < k; ++i) t.knots[i] = t.u1;
+    // A reversed range would make them decrease: they never do.
+    for (int i = 1; i < k; ++i) t.knots[i] = std::max(t.knots[i], t.knots[i - 1]);
   }
   t.knot_count = k;
   if (t.u1 > t.knots[k - 1]) t.u1 = t.knots[k - 1];

@@ -183,6 +183,8 @@ TEST_F(Reader, BsplineScaleAndKnots) {
        {-3, -2, -1, 0, 100, 150, 200}},
       {"the range's end kept within the knots", 0, 700, {0, 0, 0, 300, 600, 600, 600}, 0, 0, 600,
        {0, 0, 0, 300, 600, 600, 600}},
+      {"a reversed range (x100) generates no decreasing knot", 600, 0, {}, 0, 60000, 0,
+       {60000, 60000, 60000, 60000, 60000, 60000, 60000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -73,7 +73,8 @@ void choixper(const int& mode205, const int& npts, const float* x, const float* 
         if (outside != 1) continue;
         tried[u - 1] = 1;
         const RunFoot q = nearest_of(ux[u - 1], uy[u - 1], x, y, outer);
-        const float z = way_height(ux[u - 1], uy[u - 1], q.x, q.y, std::max(kStageOneStep, kStageOneStepShare * q.d), pts);
+        const float step = std::max(kStageOneStep, kStageOneStepShare * q.d);
+        const float z = way_height(ux[u - 1], uy[u - 1], q.x, q.y, step, pts);
         if (level + kClearWay >= z && (best == 0 || q.d <= best_d)) best = u, best_d = q.d;
       }
       if (best != 0) {

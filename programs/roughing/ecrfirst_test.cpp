@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "programs/roughing/test_contours.h"
 #include "testing/roughing_job.h"
 
 namespace kvl::levrough {
@@ -13,26 +14,13 @@ namespace {
 
 using testing::Record;
 using testing::RoughingJob;
-
-struct Pt {
-  float x, y;
-};
+using test::Contours;
+using test::Pt;
 
 // A closed square of side 10 turning positively (counter-clockwise), and
 // the same square turning the other way.
-const std::vector<Pt> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-const std::vector<Pt> kSquareCw = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
-
-struct Contours {
-  std::vector<float> x, y;
-  std::vector<int> end;
-  void add(const std::vector<Pt>& pts) {
-    for (const Pt& p : pts) x.push_back(p.x), y.push_back(p.y);
-    end.push_back(static_cast<int>(x.size()));
-  }
-  int npts() const { return static_cast<int>(x.size()); }
-  int ncont() const { return static_cast<int>(end.size()); }
-};
+const std::vector<Pt> kSquare = test::square(0, 0, 10);
+const std::vector<Pt> kSquareCw = test::reversed(kSquare);
 
 std::vector<Record> at_level(const std::vector<Pt>& pts) {
   std::vector<Record> r;

@@ -1,6 +1,6 @@
 // $TMP/first.tmp, the scratch file of one entry pass or ramp: unformatted
-// records x, y, z (reals) in cutting order; a z of -99999.0 (anything at
-// or below -99990) marks a point cut at the level.
+// records x, y, z (reals) in cutting order; a z of -99999.0 (below -99990)
+// marks a point cut at the level.
 //
 // Every writer creates the file anew and closes it before anyone reads it;
 // the reader of the machining removes it once the moves are written, so no
@@ -20,7 +20,7 @@ namespace kvl::levrough {
 
 inline constexpr const char* kEntryFileName = "$TMP/first.tmp";
 inline constexpr float kAtLevel = -99999.0f;       // z of a point cut at the level
-inline constexpr float kAtLevelBelow = -99990.0f;  // z at or below this: at the level
+inline constexpr float kAtLevelBelow = -99990.0f;  // z below this: at the level
 
 // A first.tmp being written.
 class EntryWriter {

@@ -7,6 +7,7 @@
 #include "programs/roughing/test_contours.h"
 #include "testing/box_part_model.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levrough {
 namespace {
@@ -124,8 +125,7 @@ TEST(Choixper, LongContoursStop) {
     SCOPED_TRACE(c.what);
     testing::RoughingJob job;
     testing::BoxPartModel model;
-    const auto r = job.run_stopping([&] { choose(c.set, {{20, 20}}); });
-    testing::expect_stop(job, r, c.text);
+    testing::expect_run_stop(job.job(), [&] { choose(c.set, {{20, 20}}); }, c.text);
   }
 }
 

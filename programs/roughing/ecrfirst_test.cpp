@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "programs/roughing/test_contours.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levrough {
 namespace {
@@ -124,11 +125,13 @@ TEST(Ecrfirst, RunOf5000PointsIsTaken) {
 TEST(Ecrfirst, RunOf5001PointsStops) {
   RoughingJob job;
   const Contours set = circle_run(5001);
-  const auto r = job.run_stopping([&] {
-    float d, fx, fy;
-    ecrfirst(0, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 0.0f, 0.0f, d, fx, fy);
-  });
-  testing::expect_stop(job, r, "i2-i1 > 5000");
+  testing::expect_run_stop(
+      job.job(),
+      [&] {
+        float d, fx, fy;
+        ecrfirst(0, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 0.0f, 0.0f, d, fx, fy);
+      },
+      "i2-i1 > 5000");
 }
 
 TEST(Ecrfirst, PassThatCannotBeWrittenStops) {
@@ -144,12 +147,14 @@ TEST(Ecrfirst, PassThatCannotBeWrittenStops) {
     RoughingJob job;
     Contours set;
     set.add(kSquare);
-    const auto r = job.run_stopping([&] {
-      platform::set_write_faults(c.faults);
-      float d, fx, fy;
-      ecrfirst(1, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 5.0f, -3.0f, d, fx, fy);
-    });
-    testing::expect_stop(job, r, "first.tmp: cannot be written");
+    testing::expect_run_stop(
+        job.job(),
+        [&] {
+          platform::set_write_faults(c.faults);
+          float d, fx, fy;
+          ecrfirst(1, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 5.0f, -3.0f, d, fx, fy);
+        },
+        "first.tmp: cannot be written");
   }
 }
 

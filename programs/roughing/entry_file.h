@@ -8,13 +8,13 @@
 // written stops the run with "first.tmp: cannot be written"; a file that
 // was written but cannot be opened or read back (anything but the end of
 // the file) stops it with "first.tmp: record <n> cannot be read" (records
-// from 1; an open that fails is record 1). Stops go through stop_run.
+// from 1; an open that fails is record 1). Stops go through the work
+// files' stop (workfiles/stops.h).
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "programs/workfiles/reader.h"
 
 namespace kvl::levrough {
 
@@ -46,11 +46,8 @@ struct EntryRecord {
 // A file of entry records being read from its start.
 class EntryReader {
  public:
-  // Opens the named file (first.tmp unless said otherwise).
-  explicit EntryReader(platform::CFText name = platform::ftext(kEntryFileName));
-  ~EntryReader();
-  EntryReader(const EntryReader&) = delete;
-  EntryReader& operator=(const EntryReader&) = delete;
+  // Opens the named file (a system name, first.tmp unless said otherwise).
+  explicit EntryReader(std::string_view name = kEntryFileName);
 
   // The next record: true, or false at the end of the file.
   bool next(EntryRecord& r);
@@ -58,9 +55,7 @@ class EntryReader {
   void close(bool remove = false);
 
  private:
-  int unit_ = -1;
-  int records_ = 0;  // records read so far
-  std::string short_name_;
+  workfiles::RecordReader file_;
 };
 
 }  // namespace kvl::levrough

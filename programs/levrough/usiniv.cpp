@@ -508,6 +508,7 @@ class LevelMachining {
 
 void usiniv(const LevelZone& in, float& cx, float& cy, int& entry_found) {
   check_table(in);
+  if (in.ncont == 0) return;
   LevelMachining(in, cx, cy, entry_found).run();
 }
 

@@ -300,6 +300,14 @@ TEST(Usiniv, CommonEntrySense) {
   }
 }
 
+TEST(Usiniv, NoContoursNoMoves) {
+  testing::BoxPartModel model({kFloor});
+  LevelSet set;
+  Place run{5, -3};
+  EXPECT_EQ(machine(set, run), "");
+  EXPECT_EQ(run.cx, 5.0f);
+}
+
 TEST(Usiniv, BadContourTableStops) {
   testing::RoughingJob job;
   LevelSet set;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "programs/levrough/run_contours.h"
 #include "programs/levrough/run_values.h"
@@ -28,6 +29,7 @@ struct ZoneGroups {
   int largest = -1;     // the largest group written
   int open_group = -1;  // the group whose zone file is open, -1 none
   int unit = -1;        // its unit
+  std::string file;     // its name, without directory
 
   ZoneGroups() { top.fill(kEmptyMax); }
 };

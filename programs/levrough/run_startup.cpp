@@ -54,7 +54,28 @@ bool exists(std::string_view name) {
 
 }  // namespace
 
+workfiles::Outcome load_user_points(std::string_view name, float* ux, float* uy, int capacity, int& n) {
+  n = 0;
+  workfiles::TextReader per;
+  if (!per.open(name)) return workfiles::Outcome::missing();
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  workfiles::Next next;
+  while ((next = per.line(x, y, z)) == workfiles::Next::record) {
+    const float in[3] = {x, y, z};
+    float out[3] = {x, y, z};
+    int status = 0;
+    support::frame_point(kFrameCad, in, out, status);
+    if (n < capacity) {
+      ux[n] = out[0];
+      uy[n] = out[1];
+      ++n;
+    }
+  }
+  return per.outcome();
+}
+
 void open_trace(std::string_view version) {
+  if (version.substr(0, 4) == "toto") stop_run("bad sccsid");
   machining::set_version_text(version);
   machining::errinit(0);
 }
@@ -113,23 +134,8 @@ void read_user_points() {
   const std::string mul = tool_file(s.v.tool, ".mul");
   support::frame_select(slot, scale, platform::ftext(mul), status);
 
-  workfiles::TextReader per;
-  if (per.open(tool_file(s.v.tool, ".per"))) {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    workfiles::Next n;
-    while ((n = per.line(x, y, z)) == workfiles::Next::record) {
-      const float in[3] = {x, y, z};
-      float out[3] = {x, y, z};
-      support::frame_point(kFrameCad, in, out, status);
-      if (s.nuser < kMaxUserPoints) {
-        s.ux[s.nuser] = out[0];
-        s.uy[s.nuser] = out[1];
-        ++s.nuser;
-      }
-    }
-    if (n == workfiles::Next::failed) stop_run(per.failure());
-    (void)per.close();
-  }
+  // A missing .per file is no error.
+  (void)workfiles::settle(load_user_points(tool_file(s.v.tool, ".per"), s.ux, s.uy, kMaxUserPoints, s.nuser));
 
   if (s.nuser > 0 || s.v.angle == 90.0f) {
     s.list_unit = machining::iulibre();

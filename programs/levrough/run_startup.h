@@ -11,9 +11,18 @@
 
 #include <string_view>
 
+#include "programs/workfiles/stops.h"
+
 namespace kvl::levrough {
 
-// The version text, then the error trace (errinit).
+// The user plunge points of a .per file (a system name): free-format lines
+// x, y, z, each moved from the part frame into the calculation frame
+// (frame_point, slot 1); x and y of the first `capacity` are kept, every
+// line is read. Absent when the file does not open.
+workfiles::Outcome load_user_points(std::string_view name, float* ux, float* uy, int capacity, int& n);
+
+// The version text (a text beginning with "toto" stops the run with "bad
+// sccsid"), then the error trace (errinit).
 void open_trace(std::string_view version);
 // The tool parameters, the display factor and the values derived from them.
 void read_tool_parameters();

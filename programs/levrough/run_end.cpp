@@ -7,6 +7,7 @@
 #include "machining/trace/chtexg.h"
 #include "machining/trace/errtrace.h"
 #include "machining/trace/fileunits.h"
+#include "platform/files.h"
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/units.h"
@@ -75,9 +76,20 @@ void finish_toolpath() {
     const std::string file(workfiles::base_name(CFText(name).trimmed()));
     close_checked(s.result_unit, file + ": cannot be written");
     s.result_unit = -1;
-    return;
+  } else {
+    close_zone_group();
   }
-  close_zone_group();
+  delete_consumed();
+}
+
+void delete_consumed() {
+  RunState& s = run_state();
+  for (const std::string& file : s.consumed) {
+    char expanded[machining::kNameWork];
+    if (machining::expand_file_name(platform::ftext(file), FText(expanded)) == platform::kOk)
+      (void)platform::remove_file(CFText(expanded).trimmed());
+  }
+  s.consumed.clear();
 }
 
 void jrnper(const int& unit) {

@@ -278,10 +278,11 @@ void machine_record(const PassRecord& r) {
 
   const ClassifyRules rules = classify_rules();
   ClassifyInput in{rules, s.limits, s.stock, v.zone_mode ? &s.groups.box[static_cast<std::size_t>(group)] : nullptr};
-  const workfiles::Outcome o =
-      load_contour_file(workfiles::tmp_path(pm), in, s.contours, lrrdr.mark, lrrdr.residuals, true);
+  const std::string file = workfiles::tmp_path(pm);
+  const workfiles::Outcome o = load_contour_file(file, in, s.contours, lrrdr.mark, lrrdr.residuals, false);
   if (o.kind == workfiles::Outcome::absent) return;
   if (o.kind == workfiles::Outcome::failed) stop_run(o.failure);
+  s.consumed.push_back(file);
   const ContourSet& set = s.contours;
   if (set.ncont == 0) {
     lrrdr.link.pass_count = std::max(lrrdr.link.pass_count - 1, 0);

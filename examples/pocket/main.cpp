@@ -1,8 +1,9 @@
 // pocket_job: writes the bundled example job "pocket" afresh under the
 // directory given (any job there before is removed), for levrough to run on:
-//   pocket_job <directory> [--contours-only]
+//   pocket_job <directory> [--contours-only | --finishing]
 // With --contours-only the contour files hold the contours alone, as the
-// module before contprep writes them. The job's environment (KVLHOME,
+// module before contprep writes them; with --finishing the job also holds
+// the inputs of contchain and bandsweep (pocket_finish.h). The job's environment (KVLHOME,
 // KVLZONE, KVLTMP, KVLLANG, KVLUNITS) is the one levrough_env gives.
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +11,13 @@
 #include <filesystem>
 #include <string>
 
+#include "examples/pocket/pocket_finish.h"
 #include "examples/pocket/pocket_job.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--contours-only")) {
-    std::fprintf(stderr, "usage: pocket_job <directory> [--contours-only]\n");
+  const std::string mode = argc == 3 ? argv[2] : "";
+  if (argc < 2 || argc > 3 || (argc == 3 && mode != "--contours-only" && mode != "--finishing")) {
+    std::fprintf(stderr, "usage: pocket_job <directory> [--contours-only | --finishing]\n");
     return 2;
   }
   const std::string root = std::filesystem::absolute(argv[1]).lexically_normal().string();
@@ -23,7 +26,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root);
     for (const auto& name : kvl::testing::levrough_env_unset()) ::unsetenv(name.c_str());
     for (const auto& [name, value] : kvl::testing::levrough_env(root)) ::setenv(name.c_str(), value.c_str(), 1);
-    kvl::examples::write_pocket_job(root, kvl::examples::pocket_example(), argc == 3);
+    const kvl::examples::PocketTables tables = kvl::examples::pocket_example();
+    kvl::examples::write_pocket_job(root, tables, mode == "--contours-only");
+    if (mode == "--finishing") kvl::examples::write_finishing_inputs(root, tables);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pocket_job: %s\n", e.what());
     return 1;

@@ -148,6 +148,20 @@ TEST_F(LevroughRun, ARecordWithoutLevelLimitsIsSkipped) {
   EXPECT_NE(result().find("-1.200 -1003"), std::string::npos);
 }
 
+TEST_F(LevroughRun, ARecordWithoutItsContourFileMakesNoMoves) {
+  LevroughJobTables t = base();
+  t.levels = std::vector<float>{kLevel1, -3.7f};
+  t.pass_order = std::vector<testing::PassOrderRecord>{{1, 1, 1}, {2, 1, 1}, {9999, 9999, 9999}};
+  t.level_limits[2] = testing::level_limit_records(2, -3.7f, {});
+  t.contour_files[{2, 1}] = contour_file(2, {square_loop(0, 0, 20)});  // no pm1.1
+  const testing::ChildResult r = build_and_run(t);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(job.has_tmp("erreur.tmp"));
+  EXPECT_FALSE(job.has_tmp("pm2.1"));
+  EXPECT_EQ(result().find("-1.200"), std::string::npos);
+  EXPECT_NE(result().find("-3.700 -1003"), std::string::npos);
+}
+
 TEST_F(LevroughRun, RecordsWithoutMoves) {
   const struct {
     const char* what;

@@ -38,6 +38,7 @@ TEST_F(LevroughRun, EveryStopLeavesTheMarkerAndTheInputs) {
     std::function<void(LevroughJobTables&)> change;
   } cases[] = {
       {"rdata(1)=0", [](LevroughJobTables& t) { t.parameters[1] = 0; }},
+      {"rdata(1)=0", [](LevroughJobTables& t) { t.parameter_file = false; }},
       {"iconf=1 lizsecu", [](LevroughJobTables& t) { t.safety_z.reset(); }},
       {"opt02 ???", [](LevroughJobTables& t) { t.opt02.reset(); }},
       {"opt02: record 1 cannot be read", [](LevroughJobTables& t) { t.opt02 = "7.2 x 1 7.2"; }},
@@ -158,7 +159,8 @@ TEST_F(LevroughRun, ARecordWithoutItsContourFileMakesNoMoves) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_FALSE(job.has_tmp("erreur.tmp"));
   EXPECT_FALSE(job.has_tmp("pm2.1"));
-  EXPECT_EQ(result().find("-1.200"), std::string::npos);
+  // Level 2 cut (its ramp starts at level 1's Z), nothing cut at level 1.
+  EXPECT_EQ(result().find("-1.200 -1003"), std::string::npos);
   EXPECT_NE(result().find("-3.700 -1003"), std::string::npos);
 }
 

@@ -18,9 +18,11 @@
 //   (crfres and ecores) and to replay the first.tmp cycle of every closed
 //   contour (its points and three more written, read back and removed).
 //   Counters in ms: the run (run_ms, and program_ms of the program as a
-//   child process), its split (read_ms: the start-up steps and the replayed
-//   reads of the contour and level-limit files; query_ms; write_ms: the
-//   replayed writes; first_ms: the replayed cycles; rest_ms: the rest), and
+//   child process), its split (read_ms: the start-up steps but the bases
+//   load, startup_ms, the bases load, bases_ms, and the replayed reads of
+//   the contour and level-limit files, walk_read_ms; query_ms; write_ms:
+//   the replayed writes; first_ms: the replayed cycles; rest_ms: the rest),
+//   and
 //   the goal: ratio = (run - queries - first.tmp) / (read + write) at most
 //   10 (ratio_no_bases without the bases load in the divisor).
 #include <benchmark/benchmark.h>
@@ -152,6 +154,9 @@ double run_program_once(benchmark::State& state, const JobTemplate& t, int* line
 struct RunSplit {
   double startup_ms = 0, bases_ms = 0, walk_ms = 0, end_ms = 0, query_ms = 0;
   long queries = 0;
+  // Per kind: zpoint, projsegb, projpts.
+  std::array<double, 3> kind_ms{};
+  std::array<long, 3> kind_count{};
   double total() const { return startup_ms + bases_ms + walk_ms + end_ms; }
 };
 
@@ -162,24 +167,24 @@ RunSplit timed_run(const JobDir& d) {
   const ChildResult r = kvl::testing::run_in_child(
       [&] {
         using namespace kvl::levrough;
-        static double query_ms = 0;
-        static long queries = 0;
+        static std::array<double, 3> kind_ms{};
+        static std::array<long, 3> kind_count{};
         static PartQueries lib = library_part_queries();
         PartQueries q;
         q.zpoint = [](float x, float y, float e, float& z, int& flag) {
           const auto t0 = Clock::now();
           lib.zpoint(x, y, e, z, flag);
-          query_ms += ms_since(t0), ++queries;
+          kind_ms[0] += ms_since(t0), ++kind_count[0];
         };
         q.projsegb = [](float x1, float y1, float x2, float y2, float e, float& step, std::vector<float>& xyz) {
           const auto t0 = Clock::now();
           lib.projsegb(x1, y1, x2, y2, e, step, xyz);
-          query_ms += ms_since(t0), ++queries;
+          kind_ms[1] += ms_since(t0), ++kind_count[1];
         };
         q.projpts = [](float x1, float y1, float x2, float y2, float& zmax, float zdef, float e, float& step) {
           const auto t0 = Clock::now();
           lib.projpts(x1, y1, x2, y2, zmax, zdef, e, step);
-          query_ms += ms_since(t0), ++queries;
+          kind_ms[2] += ms_since(t0), ++kind_count[2];
         };
         set_part_queries(std::move(q));
 
@@ -207,8 +212,9 @@ RunSplit timed_run(const JobDir& d) {
         s.end_ms = ms_since(t0);
         std::ofstream f(out);
         f.precision(17);
-        f << s.startup_ms << ' ' << s.bases_ms << ' ' << s.walk_ms << ' ' << s.end_ms << ' ' << query_ms << ' '
-          << queries << '\n';
+        f << s.startup_ms << ' ' << s.bases_ms << ' ' << s.walk_ms << ' ' << s.end_ms;
+        for (int i = 0; i < 3; ++i) f << ' ' << kind_ms[i] << ' ' << kind_count[i];
+        f << '\n';
         f.close();
         end_run();
         return 0;
@@ -217,7 +223,11 @@ RunSplit timed_run(const JobDir& d) {
   if (r.exit_code != 0) throw std::runtime_error("the timed run failed: " + r.out + r.err);
   RunSplit s;
   std::ifstream in(out);
-  in >> s.startup_ms >> s.bases_ms >> s.walk_ms >> s.end_ms >> s.query_ms >> s.queries;
+  in >> s.startup_ms >> s.bases_ms >> s.walk_ms >> s.end_ms;
+  for (int i = 0; i < 3; ++i) {
+    in >> s.kind_ms[i] >> s.kind_count[i];
+    s.query_ms += s.kind_ms[i], s.queries += s.kind_count[i];
+  }
   if (!in) throw std::runtime_error("the timed run left no split");
   return s;
 }
@@ -424,6 +434,7 @@ void BM_Split(benchmark::State& state) {
     if (p < 0) return;
     run.startup_ms += s.startup_ms, run.bases_ms += s.bases_ms, run.walk_ms += s.walk_ms, run.end_ms += s.end_ms;
     run.query_ms += s.query_ms, run.queries = s.queries;
+    for (int i = 0; i < 3; ++i) run.kind_ms[i] += s.kind_ms[i], run.kind_count[i] = s.kind_count[i];
     base.read_ms += b.read_ms, base.bases_ms += b.bases_ms, base.workfile_ms += b.workfile_ms;
     base.write_ms += b.write_ms, base.first_ms += b.first_ms, base.first_cycles = b.first_cycles;
     program += p;
@@ -438,9 +449,16 @@ void BM_Split(benchmark::State& state) {
   state.counters["program_ms"] = program * k;
   state.counters["walk_ms"] = run.walk_ms * k;
   state.counters["read_ms"] = read;
+  state.counters["startup_ms"] = run.startup_ms * k;
   state.counters["bases_ms"] = run.bases_ms * k;
+  state.counters["walk_read_ms"] = base.workfile_ms * k;
   state.counters["query_ms"] = query;
   state.counters["queries"] = static_cast<double>(run.queries);
+  const char* kinds[3] = {"zpoint", "projsegb", "projpts"};
+  for (int i = 0; i < 3; ++i) {
+    state.counters[std::string(kinds[i]) + "_ms"] = run.kind_ms[i] * k;
+    state.counters[std::string(kinds[i]) + "_calls"] = static_cast<double>(run.kind_count[i]);
+  }
   state.counters["write_ms"] = write;
   state.counters["first_ms"] = first;
   state.counters["first_cycles"] = static_cast<double>(base.first_cycles);

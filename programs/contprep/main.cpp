@@ -6,9 +6,8 @@
 int main() {
   using namespace kvl;
   platform::set_variant(platform::Variant::standard);
-  // Process-wide and never destroyed: the ordered shutdown may still run
-  // after main's locals are gone.
-  contprep::ContprepRun& run = *new contprep::ContprepRun;
+  // Static storage (the tables are large); nothing in it needs destroying.
+  static contprep::ContprepRun run;
   contprep::start_trace(run);
   contprep::read_tool(run);
   if (contprep::only_delete_opt08(run) || contprep::select_in_boundary(run)) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 #include "machining/toolfiles/outildat.h"
 #include "programs/workfiles/readers.h"
@@ -41,6 +42,7 @@ struct ContprepRun {
 
   float parameter(int i) const { return rdata[i - 1]; }
 };
+static_assert(std::is_trivially_destructible_v<ContprepRun>);
 
 // Stops with "bad sccsid" when the version text begins with the
 // placeholder word.

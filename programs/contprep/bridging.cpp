@@ -38,12 +38,12 @@ void write_contours(const ContourStore& store, int level, int zone, ZoneRewrite&
 
 float bridge_distance(const workfiles::Opt02& opt02) { return kBridgeFactor * std::min(opt02.a1, opt02.a4); }
 
-void bridge_contours(const std::string& name, float d, ContourStore& store) {
+void bridge_contours(const std::string& name, float d, ContourStore& store, PairScan scan) {
   read_contours(name, store);
   if (store.count() == 0) return;
   int merged = 0;
   for (;;) {
-    ctpinter(store, d, merged);
+    ctpinter(store, d, merged, scan);
     if (merged != 1) return;
     read_contours(workfiles::tmp_path(kPolylineFile), store);
   }

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "programs/contprep/contours.h"
+#include "programs/contprep/ctpinter.h"
 #include "programs/contprep/scratch.h"
 #include "programs/workfiles/readers.h"
 
@@ -40,7 +41,7 @@ float bridge_distance(const workfiles::Opt02& opt02);
 
 // The contours of the zone file after bridging: read from the file, then
 // bridged until no merge happens. Empty when the file has no contour.
-void bridge_contours(const std::string& name, float d, ContourStore& store);
+void bridge_contours(const std::string& name, float d, ContourStore& store, PairScan scan = PairScan::near_boxes);
 
 // The last point of the previous pass, for the break rule of the passes.
 struct PassJoint {

@@ -67,20 +67,29 @@ void clean_last(RingContours& c) {
   }
 }
 
-// The first sample that keeps the rings going: in the box, above the
-// level, inside the polygon set.
-bool stock_stands(const StockSamples& stock, const RingContours& c, float level_z, const std::vector<float>& px,
-                  const std::vector<float>& py) {
-  const int np = static_cast<int>(px.size());
+// Some sample keeps the rings going: in the box, above the level, inside
+// the polygon set.
+bool stock_stands(const StockSamples& stock, const RingContours& c, float level_z,
+                  const machining::ChainIndex& polygons) {
   for (std::size_t i = 0; i < stock.x.size(); ++i) {
     const float sx = stock.x[i], sy = stock.y[i];
     if (sx > workfiles::kBreakX || !(stock.z[i] > level_z)) continue;
     if (sx < c.min_x || sx > c.max_x || sy < c.min_y || sy > c.max_y) continue;
-    int inside = 0;
-    machining::ptdans(kInside, sx, sy, inside, np, px.data(), py.data());
-    if (inside == 1) return true;
+    if (polygons.ptdans(kInside, sx, sy) == 1) return true;
   }
   return false;
+}
+
+// ctpferme over a test of a midpoint being outside the file's contours.
+template <typename Outside>
+int ring_leaves(const int ring_count, const float* ring_x, const float* ring_y, const Outside& outside) {
+  int outside_count = 0;
+  for (int i = 0; i + 1 < ring_count; ++i) {
+    if (ring_x[i] > kRingPenUpX || ring_x[i + 1] > kRingPenUpX) continue;
+    const float mx = (ring_x[i] + ring_x[i + 1]) / 2.0f, my = (ring_y[i] + ring_y[i + 1]) / 2.0f;
+    if (outside(mx, my) && ++outside_count == 2) return 1;
+  }
+  return 0;
 }
 
 // The offset of the file's contours; a failure is tried once more farther
@@ -115,20 +124,26 @@ void ring_zone(const StockSamples& stock, float level_z, float a4, const std::st
     in_y.push_back(kBreak);
   }
   std::vector<float> off_x(machining::kOffsetCapacity), off_y(machining::kOffsetCapacity);
-  std::vector<float> ring_x = c.x, ring_y = c.y;  // the polygon of the stock test: the last ring written
+  machining::ChainIndex contours;
+  contours.build(c.count(), c.x.data(), c.y.data());
+  // The polygons of the stock test: the last ring written, the file's
+  // contours before the first.
+  std::vector<float> ring_x, ring_y;
+  machining::ChainIndex last_ring;
+  const machining::ChainIndex* polygons = &contours;
   std::vector<float> zeros, thin_x, thin_y, thin_z;
 
   const float reach = 0.5f * std::min(c.max_x - c.min_x, c.max_y - c.min_y) + a4;
   const int rings = platform::saturating_int(reach / a4);
   for (int k = 1; k <= rings; ++k) {
     const float off = static_cast<float>(k) * a4;
-    if (stock.on() && !stock_stands(stock, c, level_z, ring_x, ring_y)) break;
+    if (stock.on() && !stock_stands(stock, c, level_z, *polygons)) break;
     if (c.count() < 4) break;
     int count = 0;
     offset_contours(in_x, in_y, off, count, off_x, off_y);
     if (count > 0) {
       int rejected = 0;
-      ctpferme(c.count(), c.x.data(), c.y.data(), count, off_x.data(), off_y.data(), rejected);
+      ctpferme(contours, count, off_x.data(), off_y.data(), rejected);
       if (rejected == 1) count = 0;
     }
     if (count == 0) break;
@@ -144,6 +159,8 @@ void ring_zone(const StockSamples& stock, float level_z, float a4, const std::st
     out.record(kBreak, kBreak, kKeep);
     ring_x.assign(thin_x.begin(), thin_x.begin() + kept);
     ring_y.assign(thin_y.begin(), thin_y.begin() + kept);
+    last_ring.build(kept, ring_x.data(), ring_y.data());
+    polygons = &last_ring;
     for (int i = 0; i < kept; ++i) {
       const float x = ring_x[static_cast<std::size_t>(i)];
       out.record(x, ring_y[static_cast<std::size_t>(i)], x > workfiles::kBreakX ? kKeep : level_z);
@@ -209,18 +226,17 @@ Outcome load_ring_contours(std::string_view name, RingContours& c) {
 
 void ctpferme(const int& n, const float* x, const float* y, const int& ring_count, const float* ring_x,
               const float* ring_y, int& result) {
-  result = 0;
-  int outside_count = 0;
-  for (int i = 0; i + 1 < ring_count; ++i) {
-    if (ring_x[i] > kRingPenUpX || ring_x[i + 1] > kRingPenUpX) continue;
-    const float mx = (ring_x[i] + ring_x[i + 1]) / 2.0f, my = (ring_y[i] + ring_y[i + 1]) / 2.0f;
+  result = ring_leaves(ring_count, ring_x, ring_y, [&](float mx, float my) {
     int outside = 0;
     machining::ptdans(kOutside, mx, my, outside, n, x, y);
-    if (outside == 1 && ++outside_count == 2) {
-      result = 1;
-      return;
-    }
-  }
+    return outside == 1;
+  });
+}
+
+void ctpferme(const machining::ChainIndex& contours, const int& ring_count, const float* ring_x,
+              const float* ring_y, int& result) {
+  result = ring_leaves(ring_count, ring_x, ring_y,
+                       [&](float mx, float my) { return contours.ptdans(kOutside, mx, my) == 1; });
 }
 
 void ctpbrut(const workfiles::LevelTable& levels, const float& a4) {

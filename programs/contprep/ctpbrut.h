@@ -36,6 +36,10 @@
 // (99999, 99999, 99998) and its points (x, y, level Z), a pen-up point as
 // (x, y, 99998). After the rings, (99999, 99999, 99998) ends the file.
 //
+// The inside tests of the rings (the stock test, ctpferme) run on a box
+// hierarchy of the polygons (machining/offsetting/chain_index.h), which
+// answers exactly as ptdans's scan of every point.
+//
 // A step a4 of 0 or less stops the run with "opt02: a4 <= 0 !" before any
 // file is touched.
 #pragma once
@@ -43,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "machining/offsetting/chain_index.h"
 #include "programs/workfiles/readers.h"
 #include "programs/workfiles/stops.h"
 
@@ -78,6 +83,10 @@ workfiles::Outcome load_ring_contours(std::string_view name, RingContours& conto
 // result 1 when more than one midpoint of consecutive ring points (both x
 // at most 90000) lies outside the n points of the file's contours.
 void ctpferme(const int& n, const float* x, const float* y, const int& ring_count, const float* ring_x,
+              const float* ring_y, int& result);
+// The same with the file's contours indexed (the same answers, without a
+// scan of every contour point for every midpoint).
+void ctpferme(const machining::ChainIndex& contours, const int& ring_count, const float* ring_x,
               const float* ring_y, int& result);
 
 // Rewrites the zone files of the levels with their cleaned contours and

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "programs/contprep/test_job.h"
 
 namespace kvl::contprep {
@@ -174,12 +176,61 @@ TEST(RingCheck, TheSecondMidpointOutsideTheContoursRejectsTheRing) {
       {"pen-up points make no midpoint", {1, 12, 99999, 12, 12}, {1, 2, 99999, 8, 9}, 0},
       {"a midpoint beside the box is outside", {-1, -1, -1}, {1, 2, 3}, 1},
   };
+  machining::ChainIndex index;
+  index.build(static_cast<int>(fx.size()), fx.data(), fy.data());
   for (const Case& c : cases) {
-    int result = -1;
-    ctpferme(static_cast<int>(fx.size()), fx.data(), fy.data(), static_cast<int>(c.x.size()), c.x.data(), c.y.data(),
-             result);
+    int result = -1, indexed = -1;
+    const int n = static_cast<int>(c.x.size());
+    ctpferme(static_cast<int>(fx.size()), fx.data(), fy.data(), n, c.x.data(), c.y.data(), result);
+    ctpferme(index, n, c.x.data(), c.y.data(), indexed);
     EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(indexed, c.result) << c.name << " (indexed)";
   }
+}
+
+TEST(RingCheck, TheIndexedCheckAnswersAsThePlainOne) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-20.0f, 20.0f);
+  std::uniform_int_distribution<int> grid(-10, 10);
+  int rejected = 0;
+  for (int round = 0; round < 300; ++round) {
+    // Contours: a few random polygons between breaks, on a grid half the
+    // time so that midpoints fall on vertices and edges.
+    std::vector<float> x, y;
+    const bool on_grid = round % 2 == 0;
+    for (int k = 0; k < 1 + round % 4; ++k) {
+      x.push_back(99999.0f);
+      y.push_back(99999.0f);
+      const int m = 3 + round % 7;
+      for (int i = 0; i <= m; ++i) {
+        const float px = on_grid ? static_cast<float>(grid(rng)) : coord(rng);
+        const float py = on_grid ? static_cast<float>(grid(rng)) : coord(rng);
+        x.push_back(i == m ? x[x.size() - static_cast<std::size_t>(m)] : px);
+        y.push_back(i == m ? y[y.size() - static_cast<std::size_t>(m)] : py);
+      }
+    }
+    // The ring: near the contours' own points (on them, on the grid).
+    std::vector<float> rx, ry;
+    std::uniform_int_distribution<std::size_t> pick(0, x.size() - 1);
+    std::uniform_real_distribution<float> jitter(-1.5f, 1.5f);
+    const std::size_t length = 3 + static_cast<std::size_t>(round % 5);
+    while (rx.size() < length) {
+      const std::size_t i = pick(rng);
+      if (x[i] > 90000.0f) continue;
+      rx.push_back(on_grid ? x[i] : x[i] + jitter(rng));
+      ry.push_back(on_grid ? y[i] : y[i] + jitter(rng));
+    }
+    machining::ChainIndex index;
+    index.build(static_cast<int>(x.size()), x.data(), y.data());
+    int plain = -1, indexed = -1;
+    const int n = static_cast<int>(rx.size());
+    ctpferme(static_cast<int>(x.size()), x.data(), y.data(), n, rx.data(), ry.data(), plain);
+    ctpferme(index, n, rx.data(), ry.data(), indexed);
+    ASSERT_EQ(indexed, plain) << "round " << round;
+    rejected += plain;
+  }
+  EXPECT_GT(rejected, 30);
+  EXPECT_LT(rejected, 270);
 }
 
 }  // namespace

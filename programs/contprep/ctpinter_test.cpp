@@ -127,11 +127,11 @@ TEST_F(BridgeTest, AContourOfOnePointIsNeverTheStartOfABridgeButCanBeAPartner) {
                  "pl.tmp");
 }
 
-// Random layouts: circles of 12 to 40 points, near and far, some far from
-// the origin.
-std::vector<std::vector<Record>> random_layout(std::mt19937& rng, float origin) {
+// Random layouts: circles of 12 to 40 points (or up to 160), near and far,
+// some far from the origin.
+std::vector<std::vector<Record>> random_layout(std::mt19937& rng, float origin, int most_points = 40) {
   std::uniform_real_distribution<float> pos(0.0f, 60.0f), radius(0.5f, 4.0f);
-  std::uniform_int_distribution<int> points(12, 40), count(2, 14);
+  std::uniform_int_distribution<int> points(12, most_points), count(2, 14);
   std::vector<std::vector<Record>> contours;
   const int n = count(rng);
   for (int k = 0; k < n; ++k) {
@@ -147,13 +147,40 @@ std::vector<std::vector<Record>> random_layout(std::mt19937& rng, float origin) 
   return contours;
 }
 
+// Squares on a grid of whole numbers, each edge cut into unit steps, 1 to 3
+// apart: many exactly equal distances.
+std::vector<std::vector<Record>> grid_layout(std::mt19937& rng) {
+  std::uniform_int_distribution<int> side(2, 6), gap(1, 3), count(2, 5);
+  std::vector<std::vector<Record>> contours;
+  const int rows = count(rng), cols = count(rng);
+  int y = 0;
+  for (int r = 0; r < rows; ++r) {
+    int x = 0, tallest = 0;
+    for (int c = 0; c < cols; ++c) {
+      const int a = side(rng);
+      std::vector<Record> sq;
+      for (int t = 0; t < a; ++t) sq.push_back(p(float(x + t), float(y)));
+      for (int t = 0; t < a; ++t) sq.push_back(p(float(x + a), float(y + t)));
+      for (int t = 0; t < a; ++t) sq.push_back(p(float(x + a - t), float(y + a)));
+      for (int t = 0; t <= a; ++t) sq.push_back(p(float(x), float(y + a - t)));
+      contours.push_back(sq);
+      x += a + gap(rng);
+      tallest = std::max(tallest, a);
+    }
+    y += tallest + gap(rng);
+  }
+  return contours;
+}
+
 TEST_F(BridgeTest, SkippingFarBoxesGivesTheSamePolylinesAsScanningEveryPair) {
   std::mt19937 rng(20240607);
   int merging = 0;
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 90; ++round) {
     const float origin = round % 3 == 0 ? 0.0f : (round % 3 == 1 ? -3000.0f : 50000.0f);
-    const ContourStore store = store_of(random_layout(rng, origin));
-    const float d = std::uniform_real_distribution<float>(0.2f, 3.0f)(rng);
+    const ContourStore store =
+        store_of(round >= 60 ? grid_layout(rng) : random_layout(rng, origin, round % 2 == 0 ? 40 : 160));
+    const float d = round >= 60 ? 0.5f * static_cast<float>(1 + round % 3)
+                                : std::uniform_real_distribution<float>(0.2f, 3.0f)(rng);
     ContourStore all = store, near = store;
     for (int call = 0; call < 20; ++call) {
       const int merged_all = bridge(all, d, PairScan::all);
@@ -167,7 +194,7 @@ TEST_F(BridgeTest, SkippingFarBoxesGivesTheSamePolylinesAsScanningEveryPair) {
       near = all;
     }
   }
-  EXPECT_GT(merging, 20) << "layouts that merge";
+  EXPECT_GT(merging, 40) << "layouts that merge";
 }
 
 class FootLookupTest : public ContprepTest {};

@@ -87,6 +87,12 @@ TEST_F(PassTest, APolylineFileThatCannotBeReadBackStops) {
     read_contours("$TMP/pl.tmp", store);
   });
   expect_stop(job, r, "pl.tmp: record 3 cannot be read");
+  job.put_tmp("pl.tmp", testing::framed_file({brk(0), {1.0f, 2.0f, 0.0f}}).substr(0, 20));
+  r = testing::run_with_trace(job, [] {
+    ContourStore store;
+    read_contours("$TMP/pl.tmp", store);
+  });
+  expect_stop(job, r, "pl.tmp: record 2 cannot be read");
   (void)std::remove(job.path(job.tmp_rel("pl.tmp")).c_str());
   r = testing::run_with_trace(job, [] {
     ContourStore store;

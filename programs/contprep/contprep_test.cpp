@@ -85,6 +85,7 @@ TEST_F(ContprepRun, StartUpStops) {
       {"a level out of range", tool, " 1 1 1 4 10\r\n", " 1 -5\r\n 1000 -6\r\n",
        "level.tmp: record 2: level 1000 out of range"},
       {"a level line that is no number", tool, " 1 1 1 4 10\r\n", " 1 -5\r\n z\r\n", "level.tmp: record 2 cannot be read"},
+      {"a level line cut short", tool, " 1 1 1 4 10\r\n", " 1 -5\r\n 2", "level.tmp: record 2 cannot be read"},
   };
   for (const Case& c : cases) {
     testing::ContprepJob fresh;
@@ -99,6 +100,19 @@ TEST_F(ContprepRun, StartUpStops) {
     SCOPED_TRACE(c.name);
     expect_stop(fresh, r, c.text);
     EXPECT_EQ(changed_files(before, fresh.tmp_snapshot()), std::vector<std::string>{}) << "nothing touched";
+  }
+}
+
+TEST_F(ContprepRun, AnEmptyLevelListTouchesNoZoneFile) {
+  for (const bool rings : {false, true}) {
+    testing::ContprepJob fresh;
+    fresh.tool({{1, 1.0f}, {27, rings ? 3.0f : 0.0f}});
+    fresh.opt02(1.0f, 1, 1, 4.0f, 10.0f);
+    fresh.put_tmp("level.tmp", "");
+    fresh.zone(1, 1, contour(0, 0, 10, 0));
+    const auto before = fresh.tmp_snapshot();
+    expect_normal_end(fresh.run_program());
+    EXPECT_EQ(changed_files(before, fresh.tmp_snapshot()), std::vector<std::string>{}) << rings;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 
 #include "machining/geometry/circles.h"
 #include "machining/geometry/geometry.h"
@@ -43,45 +44,66 @@ void corner_arc(float& tol, const float& xc, const float& yc, const float& r, co
   float chord;
   dist3(p1x, p1y, 0.0f, p2x, p2y, 0.0f, chord);
   // A kept sample Q lies within chord of P1 and about r from C, so its angle
-  // round C is within phi of P1's: |Q - P1| >= 2 sqrt(|QC| |P1C|) sin(phi / 2).
-  // The slack covers the rounding of Q and of the distances.
-  const double slack = 1e-6 * (std::abs(static_cast<double>(cx)) + std::abs(static_cast<double>(cy)) + rad) + 1e-30;
-  const double rho = std::hypot(static_cast<double>(p1x) - cx, static_cast<double>(p1y) - cy);
+  // round C is within phi1 of P1's: |Q - P1| >= 2 sqrt(|QC| |P1C|) sin(phi1 / 2);
+  // the same holds from P2. The slack covers the rounding of Q and of the
+  // distances.
+  const double slack =
+      1e-6 * (std::abs(static_cast<double>(cx)) + std::abs(static_cast<double>(cy)) + rad) + 1e-30;
   const double q_min = static_cast<double>(rad) - slack;
   const double reach = chord * (1.0 + 1e-6) + slack;
-  const double s = q_min > 0.0 && rho > 0.0 ? reach / (2.0 * std::sqrt(q_min * rho)) : 2.0;
+  const auto half_width = [&](float px, float py) {
+    const double dx = static_cast<double>(px) - cx, dy = static_cast<double>(py) - cy;
+    const double rho = std::sqrt(dx * dx + dy * dy);
+    const double sn = q_min > 0.0 && rho > 0.0 ? reach / (2.0 * std::sqrt(q_min * rho)) : 2.0;
+    return sn < 0.999 ? 2.0 * std::asin(sn) + 1e-6 : -1.0;
+  };
   const double step = delta;
-  if (!(delta > 0.0f) || !(s < 0.999) || step < kMinStep) {
+  const double phi1 = half_width(p1x, p1y), phi2 = half_width(p2x, p2y);
+  if (!(delta > 0.0f) || step < kMinStep || phi1 < 0.0 || phi2 < 0.0) {
     cerseg(tol, xc, yc, r, x1, y1, x2, y2, n, x, y);  // nothing to gain, or out of reach
     return;
   }
   tol = t;
-  const double phi = 2.0 * std::asin(s) + 1e-6;
+  // The angles both windows share, from P1's angle.
+  const double theta1 = std::atan2(static_cast<double>(p1y) - cy, static_cast<double>(p1x) - cx);
+  double d12 = std::atan2(static_cast<double>(p2y) - cy, static_cast<double>(p2x) - cx) - theta1;
+  if (d12 > M_PI) d12 -= 2.0 * M_PI;
+  if (d12 < -M_PI) d12 += 2.0 * M_PI;
+  const double lo = std::max(-phi1, d12 - phi2), hi = std::min(phi1, d12 + phi2);
+
   const float start = side == 1 ? 0.0f : kTwoPi;
   const float end = side == 1 ? kTwoPi : 0.0f;
   const float fstep = side == 1 ? delta : -delta;
   const int count = platform::saturating_int((end - start + fstep) / fstep);
-  const int per_turn = static_cast<int>(2.0 * M_PI / step + 0.5);
-  const int half = static_cast<int>(phi / step) + 2;
-  if (2 * half + 1 >= per_turn) {
-    cerseg(tol, xc, yc, r, x1, y1, x2, y2, n, x, y);
-    return;
+  // Sample i sits at start + i step, within 0.00001 of it in float.
+  int ranges[3][2];
+  int nr = 0;
+  if (lo <= hi) {
+    constexpr double kAngleSlack = 0.00001;
+    for (const double turn : {-2.0 * M_PI, 0.0, 2.0 * M_PI}) {
+      const double a0 = theta1 + lo + turn - kAngleSlack, a1 = theta1 + hi + turn + kAngleSlack;
+      const double first = side == 1 ? a0 / step : (static_cast<double>(kTwoPi) - a1) / step;
+      const double last = side == 1 ? a1 / step : (static_cast<double>(kTwoPi) - a0) / step;
+      const double i0 = std::max(std::ceil(first), 0.0), i1 = std::min(std::floor(last), count - 1.0);
+      if (i0 <= i1) ranges[nr][0] = static_cast<int>(i0), ranges[nr][1] = static_cast<int>(i1), ++nr;
+    }
   }
-  // Sample i sits at about i step (side 1) or 2 pi - i step (side -1).
-  double theta = std::atan2(static_cast<double>(p1y) - cy, static_cast<double>(p1x) - cx);
-  if (theta < 0.0) theta += 2.0 * M_PI;
-  const double pos = side == 1 ? theta / step : (2.0 * M_PI - theta) / step;
-  const int centre = static_cast<int>(std::floor(pos + 0.5));
+  if (nr == 2 && ranges[0][0] > ranges[1][0]) {
+    std::swap(ranges[0], ranges[1]);
+  }
+  if (nr == 3 && side != 1) std::swap(ranges[0], ranges[2]);
+  for (int k = 1; k < nr; ++k) {
+    if (ranges[k][0] <= ranges[k - 1][1]) {  // windows meet: the whole turn
+      cerseg(tol, xc, yc, r, x1, y1, x2, y2, n, x, y);
+      return;
+    }
+  }
 
   float kept_x[kMaxKept], kept_y[kMaxKept];
   int kept = 0, nearest = -1;
   float nearest_d = kNoNearest;
-  // The windows round the centre one turn down, here and one turn up, in
-  // ascending order as cerseg walks them.
-  for (const int shift : {-per_turn, 0, per_turn}) {
-    const int lo = std::max(centre + shift - half, 0);
-    const int hi = std::min(centre + shift + half, count - 1);
-    for (int i = lo; i <= hi && kept < kMaxKept; ++i) {
+  for (int k = 0; k < nr; ++k) {
+    for (int i = ranges[k][0]; i <= ranges[k][1] && kept < kMaxKept; ++i) {
       const float a = start + static_cast<float>(i) * fstep;
       float qx, qy, d1;
       if (!kept_sample(a, cx, cy, rad, p1x, p1y, p2x, p2y, chord, side, qx, qy, d1)) continue;

@@ -54,8 +54,7 @@ void ChainIndex::Tree::build() {
   }
 }
 
-void ChainIndex::build(int n, const float* x, const float* y,
-                       const std::vector<int>* contour_ends) {
+void ChainIndex::build(int n, const float* x, const float* y) {
   n_ = std::max(n, 0);
   x_ = x;
   y_ = y;
@@ -72,14 +71,8 @@ void ChainIndex::build(int n, const float* x, const float* y,
   points_.build();
 
   std::vector<SegmentBox>& segs = segments_.leaves(n_ - 1);
-  std::size_t next_end = 0;
   for (int i = 0; i + 1 < n_; ++i) {
-    bool cut = false;
-    if (contour_ends != nullptr) {
-      while (next_end < contour_ends->size() && (*contour_ends)[next_end] < i) ++next_end;
-      cut = next_end < contour_ends->size() && (*contour_ends)[next_end] == i;
-    }
-    if (cut || !counted_segment(x, y, i)) continue;
+    if (!counted_segment(x, y, i)) continue;
     segs[static_cast<std::size_t>(i)] = {std::min(x[i], x[i + 1]), std::max(x[i], x[i + 1]),
                                          std::min(y[i], y[i + 1]), std::max(y[i], y[i + 1])};
   }
@@ -88,6 +81,18 @@ void ChainIndex::build(int n, const float* x, const float* y,
 
 int ChainIndex::ptdans(int mode, float px, float py) const {
   if (n_ < 3) return 0;
+  // Beside the points' box no edge is crossed: not inside, whatever the
+  // mode (nudges only raise x, and only from within 0.001 of a point).
+  // Above or below it mode 0 answers 0 at once; other modes count edges
+  // that all lie on one side, up to the rounding of their heights.
+  const SegmentBox& box = points_box_;
+  const int outside = mode == 0 ? 0 : 1;
+  if (px >= box.xmax || static_cast<double>(px) < static_cast<double>(box.xmin) - 2.0 * kVertexNudge) {
+    return outside;
+  }
+  if (mode == 0 && (py >= box.ymax || py <= box.ymin)) return 0;
+  const float my = 0.00001f + 1e-6f * (std::abs(box.ymax) + std::abs(box.ymin));
+  if (mode != 0 && (py > box.ymax + my || py < box.ymin - my)) return 1;
   // The nudges, point after point in order: each takes the test x off the
   // next point (after the one that moved it) within 0.001 of it.
   float tx = px;
@@ -109,8 +114,8 @@ int ChainIndex::ptdans(int mode, float px, float py) const {
     tx = ptdans_nudged(tx);
     from = hit + 1;
   }
-  const SegmentBox& b = points_box_;
-  if (mode == 0 && (tx >= b.xmax || ty >= b.ymax || tx <= b.xmin || ty <= b.ymin)) return 0;
+  if (tx >= box.xmax || tx <= box.xmin) return outside;
+  if (mode == 0 && (ty >= box.ymax || ty <= box.ymin)) return 0;
   int above = 0, below = 0;
   segments_.walk<false>(
       0, n_ - 2, [&](const SegmentBox& s) { return !(s.xmin < tx && tx < s.xmax); },
@@ -154,11 +159,12 @@ bool ChainIndex::ptpres(float tol, float px, float py, float s, float& xn, float
   const float thr = s - 1.2f * tol;
   xn = yn = kNotNear;
   if (!(thr > 0.0f) || n_ < 2) return false;  // no distance is below thr
-  // A segment whose box is thr or farther from p cannot be near: its foot
-  // and its first point lie in its box, up to rounding far below the margin.
-  const double reach =
-      static_cast<double>(thr) + 1e-5 + 4e-6 * (std::abs(static_cast<double>(px)) +
-                                                std::abs(static_cast<double>(py)));
+  // A segment thr or farther from p cannot be near: the foot that ptpres
+  // computes lies within two float steps of the segment (2.4e-7 of the
+  // coordinates' size) and its distance is rounded by a few parts in 10^7.
+  const double size = std::abs(static_cast<double>(px)) + std::abs(static_cast<double>(py)) +
+                      std::abs(static_cast<double>(thr));
+  const double reach = static_cast<double>(thr) + 5e-7 * size + 1e-6;
   const double reach2 = reach * reach;
   // The same bound in float, a little wider than its rounding.
   const float reach2f = static_cast<float>(reach2 * 1.0001);

@@ -21,10 +21,8 @@ struct SegmentBox {
 
 class ChainIndex {
  public:
-  // Indexes the n points and their n - 1 segments. Segments whose first
-  // point is the last point of a contour (indices in `contour_ends`, 0-based
-  // last indices, ascending) are left out too.
-  void build(int n, const float* x, const float* y, const std::vector<int>* contour_ends = nullptr);
+  // Indexes the n points and their n - 1 segments.
+  void build(int n, const float* x, const float* y);
 
   int size() const { return n_; }
 

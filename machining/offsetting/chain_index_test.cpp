@@ -74,6 +74,19 @@ TEST_P(ChainIndexMatches, ThePlainRoutines) {
         ASSERT_EQ(index.ptdans(mode, px, py), expect) << base << " " << px << " " << py;
       }
       const float s = r.in(0.05f, 6.0f), tol = q % 5 == 0 ? 0.2f : 0.01f;
+      if (q % 3 == 1) {
+        // Right at ptpres's threshold from a segment, give or take a float step.
+        const int v = static_cast<int>(r.unit() * static_cast<float>(n - 2));
+        const double ax = c.x[static_cast<std::size_t>(v)], ay = c.y[static_cast<std::size_t>(v)];
+        const double bx = c.x[static_cast<std::size_t>(v) + 1], by = c.y[static_cast<std::size_t>(v) + 1];
+        const double len = std::hypot(bx - ax, by - ay);
+        if (ax < kAbsent && bx < kAbsent && len > 0.001) {
+          const double t = r.unit(), thr = s - 1.2 * tol;
+          const double off = thr * (1.0 + 4e-7 * (r.unit() - 0.5)) * (q % 2 == 0 ? 1.0 : -1.0);
+          px = static_cast<float>(ax + t * (bx - ax) - off * (by - ay) / len);
+          py = static_cast<float>(ay + t * (by - ay) + off * (bx - ax) / len);
+        }
+      }
       int near = -1;
       float ex = 0, ey = 0, gx = 0, gy = 0;
       ptpres(tol, n, c.x.data(), c.y.data(), px, py, s, near, ex, ey);
@@ -131,17 +144,6 @@ TEST(ChainIndex, OverlapsComeInTheAskedOrderWithinTheRange) {
   EXPECT_EQ(up.back(), 80);
   EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
   EXPECT_EQ(std::vector<int>(down.rbegin(), down.rend()), up);
-}
-
-TEST(ChainIndex, ContourEndsCutTheChain) {
-  // Two squares one after the other: the segment joining them is not one.
-  const std::vector<float> x = {0, 1, 1, 0, 0, 5, 6, 6, 5, 5}, y = {0, 0, 1, 1, 0, 0, 0, 1, 1, 0};
-  const std::vector<int> ends = {4};
-  ChainIndex index;
-  index.build(10, x.data(), y.data(), &ends);
-  std::vector<int> found;
-  index.for_overlapping({2, 3, -1, 1}, 0, 8, false, [&](int j) { found.push_back(j); });
-  EXPECT_TRUE(found.empty());
 }
 
 }  // namespace

@@ -38,13 +38,11 @@ struct Crossing {
 
 struct CleanupWork {
   std::vector<Contour> contours;
-  std::vector<int> contour_ends;        // last index of each contour
   std::vector<float> sx, sy;            // split list
   std::vector<SubPiece> subs;
   std::vector<Crossing> crossings;
-  std::vector<ChainIndex> inside;       // one per contour, for ptdans
+  std::vector<ChainIndex> inside;       // one per contour
   std::vector<float> ox, oy;
-  ChainIndex all;
 };
 
 CleanupWork& cleanup_work() {
@@ -100,8 +98,10 @@ bool split(const float* xa, const float* ya, CleanupWork& w, const CleanupLimits
       for (int e = 0; e < nc && !full; ++e) {
         const Contour& ce = w.contours[static_cast<std::size_t>(e)];
         if (e == s || !boxes_meet(ce.box, seg)) continue;
-        w.all.for_overlapping(seg, ce.first, ce.last - 1, false, [&](int d) {
+        const ChainIndex& index = w.inside[static_cast<std::size_t>(e)];
+        index.for_overlapping(seg, 0, ce.last - ce.first - 1, false, [&](int j) {
           if (full) return;
+          const int d = ce.first + j;
           int f;
           float xi, yi;
           intseg(f, xa[c], ya[c], xa[c + 1], ya[c + 1], xa[d], ya[d], xa[d + 1], ya[d + 1], xi, yi);
@@ -214,7 +214,7 @@ void nettcon(const int& npt, const int& nc, const float* xa, const float* ya, co
     return;
   }
   CleanupWork& w = cleanup_work();
-  w.contours.clear(), w.contour_ends.clear();
+  w.contours.clear();
   for (int k = 0, from = 0; k < count; ++k) {
     const int end = ie[k];  // last point, counted from 1
     if (end <= from || end > points || end - from > limits.split) {
@@ -222,7 +222,6 @@ void nettcon(const int& npt, const int& nc, const float* xa, const float* ya, co
       return;
     }
     w.contours.push_back({from, end - 1, {}, 1});
-    w.contour_ends.push_back(end - 1);
     from = end;
   }
   if (count == 1) {
@@ -237,7 +236,6 @@ void nettcon(const int& npt, const int& nc, const float* xa, const float* ya, co
   }
 
   // Step 2: boxes and senses.
-  const int used = w.contours.back().last + 1;
   if (w.inside.size() < static_cast<std::size_t>(count)) w.inside.resize(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     Contour& c = w.contours[static_cast<std::size_t>(k)];
@@ -255,7 +253,6 @@ void nettcon(const int& npt, const int& nc, const float* xa, const float* ya, co
     senscon_with(n, xa + c.first, ya + c.first, tol, c.sense,
                  [&](float px, float py) { return index.ptdans(0, px, py); });
   }
-  w.all.build(used, xa, ya, &w.contour_ends);
 
   if (!split(xa, ya, w, limits)) {
     istat = 1;

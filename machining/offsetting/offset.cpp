@@ -181,6 +181,20 @@ class Offsetter {
     return true;
   }
 
+  // Segment i is a spike: shorter than the candidates' duplicate tolerance
+  // and turning back on the last segment with length. Its offset lies on
+  // the far side and its corners turn by 180 degrees, where no arc can be
+  // made: offsetting it would leave a gap in the curve at the corner it
+  // sits on, so it is passed over as a degenerate segment is.
+  bool spike(int prev, int i) const {
+    const float* x = t_.x;
+    const float* y = t_.y;
+    if (!(distance2d(x[i], y[i], x[i + 1], y[i + 1]) < kCandidateDup)) return false;
+    const float dot = (x[prev + 1] - x[prev]) * (x[i + 1] - x[i]) +
+                      (y[prev + 1] - y[prev]) * (y[i + 1] - y[i]);
+    return dot < 0.0f;
+  }
+
   bool raw_curve(int& ierr) {
     w_.rx.clear(), w_.ry.clear(), w_.tag.clear();
     const float* x = t_.x;
@@ -191,16 +205,16 @@ class Offsetter {
     for (int i = 0; i + 1 < np; ++i) {
       float xa, ya, xb, yb;
       decal2(1, x[i], y[i], x[i + 1], y[i + 1], t_.dc, xa, ya, xb, yb);
-      const bool has_length = !(xa > kAbsent);
+      const bool has_length = !(xa > kAbsent) && !(prev >= 0 && spike(prev, i));
       bool arc = false;
       if (has_length && w_.rx.size() >= 2 &&
           !arc_at(prev, x[i], y[i], x[i + 1], y[i + 1], xa, ya, 0, arc)) {
         ierr = 1;
         return false;
       }
-      push_raw(xa, ya, arc ? 0 : i + 1);
-      push_raw(xb, yb, i + 1);
       if (has_length) {
+        push_raw(xa, ya, arc ? 0 : i + 1);
+        push_raw(xb, yb, i + 1);
         prev = i;
         if (first < 0) first = i;
       }
@@ -529,9 +543,16 @@ void ptrevu(const int& n, const int& k, const float* x, const float* y, const in
   flag = 0;
   if (at == 1 || at == count || count < 5 || at < 1 || at > count) return;
   const float px = x[at - 1], py = y[at - 1];
-  // Leg (C(m-1), C(m)), m from 1.
+  // Leg (C(m-1), C(m)), m from 1. A foot within 0.05 of the point lies in
+  // the leg's box (up to rounding): legs farther than that are passed over.
+  const float reach = kRevisit + 0.00001f + 2e-6f * (std::abs(px) + std::abs(py));
   const auto on_leg = [&](int m) {
-    const float a[3] = {x[m - 2], y[m - 2], 0.0f}, b[3] = {x[m - 1], y[m - 1], 0.0f};
+    const float ax = x[m - 2], ay = y[m - 2], bx = x[m - 1], by = y[m - 1];
+    if (px < std::min(ax, bx) - reach || px > std::max(ax, bx) + reach ||
+        py < std::min(ay, by) - reach || py > std::max(ay, by) + reach) {
+      return false;
+    }
+    const float a[3] = {ax, ay, 0.0f}, b[3] = {bx, by, 0.0f};
     int f;
     float fx, fy, fz;
     projseg(f, px, py, 0.0f, a, b, fx, fy, fz);
@@ -634,6 +655,12 @@ void cur11s(const float& d, const int& n, const float* x, const float* y, int& n
             return;
           }
         } else if (w.ax.size() > start) {
+          // The closing point may have gone as a duplicate of the one before
+          // it: the piece ends on its first point again, exactly.
+          if (w.ax.size() - start > 2 &&
+              within_both(w.ax.back(), w.ay.back(), w.ax[start], w.ay[start], kAccumulateDup)) {
+            w.ax.back() = w.ax[start], w.ay.back() = w.ay[start];
+          }
           cut_closing_loop(w.ax, w.ay, start);
           w.ends.push_back(static_cast<int>(w.ax.size()));
           start = w.ax.size();

@@ -42,6 +42,14 @@
 //   length, so that near-duplicate points (closer than 0.00001) neither
 //   sample an arc towards a point that does not exist nor drop the arc of
 //   the corner they sit on.
+// - decalcon passes over a spike as over a degenerate segment: a segment
+//   shorter than 0.01 that turns back on the last one with length (a point
+//   repeated a little behind itself). Its two corners of nearly 180 degrees
+//   take no arc, so the corner it sits on would lose its arc and the offset
+//   would fail there at every distance tried.
+// - cur11s keeps an accumulated piece closed: when its closing point goes as
+//   a duplicate (within 0.001) of the point before it, that point becomes
+//   the first point again, so the piece ends on its start exactly.
 // - passlib's band is max(w - 0.02, 0) wide: below 0.02 a band of
 //   |w - 0.02| would reach past the leg's own distance from the contour and
 //   block every leg, breaking each offset into one-point contours.

@@ -182,6 +182,61 @@ TEST(Offset, DuplicateAndNearDuplicatePoints) {
   EXPECT_LT(std::abs(c.nout - a.nout), 4);  // no extra circle of arc points
 }
 
+TEST(Offset, NoisyBoundariesWithBackwardSteps) {
+  // Scanned-looking boundaries: 2000 points with 0.05 of noise, every 37th
+  // point repeated 0.002 to its right. Where the boundary runs leftwards
+  // that is a step back, two corners of nearly 180 degrees.
+  unsigned seed = 7u;
+  const auto unit = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) & 0xFFFFu) / 65535.0;
+  };
+  int offsets = 0;
+  for (int shape = 0; shape < 6; ++shape) {
+    Contours c;
+    std::vector<std::pair<float, float>> pts;
+    const int lobes = 3 + shape;
+    for (int i = 0; i < 2000; ++i) {
+      const double a = 2.0 * M_PI * i / 2000;
+      const double r = 75.0 * (0.9 + 0.1 * std::cos(lobes * a)) + 0.05 * unit();
+      pts.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+      if (i % 37 == 5) pts.emplace_back(pts.back().first + 0.002f, pts.back().second);
+    }
+    c.polygon(pts);
+    for (const float d : {1.5f, 3.7f, 5.75f, 8.2f}) {
+      const Offset o = test::offset(c, d);
+      EXPECT_EQ(o.ierr, 0) << shape << " " << d;
+      EXPECT_TRUE(test::all_closed(o)) << shape << " " << d;
+      EXPECT_GE(test::closest_approach(c, o, d), d - 1.2f * kChord) << shape << " " << d;
+      ++offsets;
+    }
+  }
+  EXPECT_EQ(offsets, 24);
+}
+
+TEST(Offset, StepBackOnACornerIsPassedOver) {
+  // A pocket whose wavy top has its lowest point repeated 0.002 to the
+  // right: two corners of nearly 180 degrees where the corner's arc belongs.
+  const std::vector<std::pair<float, float>> top = {
+      {6.22961f, 2.17028f}, {5.43091f, 1.78320f}, {4.64893f, 1.43261f}, {3.87402f, 1.06897f},
+      {3.12219f, 0.78991f}, {2.38037f, 0.52722f}, {1.64905f, 0.28820f}, {1.40710f, 0.21106f},
+      {1.17480f, 0.19983f}, {0.93225f, 0.10962f}, {0.69910f, 0.08545f}, {0.46643f, 0.06250f},
+      {0.23633f, 0.05798f}, {0.0f, 0.0f},           {0.00195f, 0.0f},    {-0.22656f, 0.01989f},
+      {-0.45532f, 0.02075f}, {-0.68555f, 0.00732f}, {-0.91357f, 0.01147f}, {-1.36597f, 0.05188f},
+      {-2.03552f, 0.20996f}, {-2.70239f, 0.42285f}, {-3.37073f, 0.65661f}, {-4.03552f, 0.99914f},
+      {-4.70496f, 1.36169f}, {-5.37537f, 1.84057f}, {-5.60205f, 1.96618f}};
+  Contours c;
+  std::vector<std::pair<float, float>> pts = {{-8, -30}, {8, -30}};
+  pts.insert(pts.end(), top.begin(), top.end());
+  c.polygon(pts);
+  for (const float d : {3.0f, 5.0f, 5.75f}) {
+    const Offset o = test::offset(c, d);
+    EXPECT_EQ(o.ierr, 0) << d;
+    EXPECT_TRUE(test::all_closed(o)) << d;
+    EXPECT_GE(test::closest_approach(c, o, d, true), d - 1.2f * kChord) << d;
+  }
+}
+
 TEST(Offset, AccumulatedPieceOfTwoPoints) {
   // Offset to within 0.003 of the centre: the four corners are one
   // candidate, the piece holds two points and no closing loop is looked for.

@@ -20,6 +20,7 @@ const std::map<int, std::string> kCatalogue = {
     {69, "Z-level roughing in progress"},
     {70, "           X           Y        Zmax        Zmin"},
     {71, "------------------------------------------------"},
+    {147, "Contours bridged, sweep passes added"},
 };
 
 // The operation's parameters besides the tool's and the levels'.

@@ -61,20 +61,23 @@ Loop outline(const RoundBoss& b) {
   return l;
 }
 
+// Writes the example into the job's tree, in a child with its environment.
+void write_job(const testing::LevroughJob& job, const PocketTables& tables, bool contours_only = false) {
+  testing::ChildOptions options;
+  options.env = testing::levrough_env(job.root());
+  options.unset = testing::levrough_env_unset();
+  const testing::ChildResult built = testing::run_in_child(
+      [&] {
+        write_pocket_job(job.root(), tables, contours_only);
+        return 0;
+      },
+      options);
+  ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+}
+
 class PocketJob : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::ChildOptions options;
-    options.env = testing::levrough_env(job.root());
-    options.unset = testing::levrough_env_unset();
-    const testing::ChildResult built = testing::run_in_child(
-        [&] {
-          write_pocket_job(job.root(), tables);
-          return 0;
-        },
-        options);
-    ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
-  }
+  void SetUp() override { write_job(job, tables); }
   // The records of a contour file of the job, as floats.
   std::vector<std::vector<float>> contour_records(int level) const {
     std::vector<std::vector<float>> out;
@@ -214,6 +217,41 @@ TEST_F(PocketJob, LevroughCutsTheWholePocket) {
   EXPECT_FLOAT_EQ(rapid.z, tables.tool.safety_z + tables.tool.clearance);
   EXPECT_EQ(moves.back().code, -1004);
   EXPECT_EQ(moves.back().x, 99999.0f);
+}
+
+// levrough's copy as ./dev run prepares it: the contour files hold the
+// contours alone and contprep bridges them (none lie within its bridge
+// distance here) and appends the sweep passes. It leaves the very files the
+// generator writes with the passes, and levrough cuts the pocket from them.
+TEST(PocketJobThroughContprep, ContprepAddsThePassesTheGeneratorWrites) {
+  const PocketTables tables = pocket_example();
+  testing::LevroughJob full, prepared;
+  write_job(full, tables);
+  write_job(prepared, tables, true);
+  const auto contour_file = [](const testing::LevroughJob& job, int level) {
+    return job.tmp_file("pm" + std::to_string(level) + ".1");
+  };
+  for (int l = 1; l <= 7; ++l) {
+    const auto recs = testing::read_framed_words(contour_file(prepared, l));
+    ASSERT_FALSE(recs.empty());
+    for (const auto& rec : recs)
+      EXPECT_FALSE(rec[0] == testing::float_bits(99999.0f) && rec[1] == testing::float_bits(0.0f))
+          << "a pass break before contprep in pm" << l << ".1";
+  }
+
+  const testing::ChildResult c = prepared.run(testing::program_path("contprep"));
+  ASSERT_EQ(c.exit_code, 0) << c.out << c.err;
+  EXPECT_NE(c.out.find("Contours bridged, sweep passes added # 999"), std::string::npos) << c.out;
+  EXPECT_FALSE(prepared.has_tmp("erreur.tmp"));
+  for (int l = 1; l <= 7; ++l)
+    EXPECT_EQ(contour_file(prepared, l), contour_file(full, l)) << "pm" << l << ".1";
+  for (const char* f : {"pk.tmp", "pm.tmp", "inter.tmp"}) EXPECT_FALSE(prepared.has_tmp(f)) << f;
+
+  const testing::ChildResult r = prepared.run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const testing::ChildResult reference = full.run();
+  ASSERT_EQ(reference.exit_code, 0) << reference.out << reference.err;
+  EXPECT_EQ(prepared.zone_file("outil3.res"), full.zone_file("outil3.res"));
 }
 
 }  // namespace

@@ -12,10 +12,11 @@
 // - BM_Bridging: the bridging of one zone file in this process, every pair
 //   scanned (the reference form) or far boxes skipped; the two give the
 //   same pl.tmp, checked before timing.
-// - BM_FarOutsideSweep: the default branch in this process on the far
-//   layout; counters: the time outside the sweep (intbal timed alone on the
-//   same input) and that time over a copy loop that reads and writes the
-//   records of the zone files as the run leaves them.
+// - BM_OutsideSweep: the default branch in this process on either layout;
+//   counters: the time outside the sweep (intbal timed alone on the same
+//   input) and that time over a copy loop that reads and writes the
+//   records of the zone files as the run leaves them. On the packed layout
+//   the bridging of every near pair dominates.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -200,9 +201,9 @@ void copy_zone_files(const testing::CircleLayout& l) {
     }
 }
 
-void BM_FarOutsideSweep(benchmark::State& state) {
+void BM_OutsideSweep(benchmark::State& state) {
   BoundJob b;
-  const testing::CircleLayout l = layout(static_cast<int>(state.range(0)), kFar);
+  const testing::CircleLayout l = layout(static_cast<int>(state.range(1)), state.range(0) == 0 ? kFar : kPacked);
   workfiles::Opt02 v;
   v.a1 = kA1;
   v.i2 = 1;
@@ -215,8 +216,9 @@ void BM_FarOutsideSweep(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     testing::write_circle_zones(b.job, l);
+    // The sweep's input: the contours as the bridging leaves them.
     contprep::ContourStore store;
-    (void)contprep::load_contours("$TMP/pm1.1", store);
+    contprep::bridge_contours("$TMP/pm1.1", 0.6f * std::min(kA1, kStep), store);
     state.ResumeTiming();
     auto t = Clock::now();
     contprep::bridge_zones(v, 1, levels);
@@ -234,6 +236,10 @@ void BM_FarOutsideSweep(benchmark::State& state) {
   state.counters["copy_ms"] = copy / n * 1e3;
   state.counters["outside_over_copy"] = (total - sweep) / copy;
 }
-BENCHMARK(BM_FarOutsideSweep)->ArgName("K")->Arg(10)->Arg(40)->Arg(99)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OutsideSweep)
+    ->ArgNames({"packed", "K"})
+    ->ArgsProduct({{0, 1}, {10, 40, 99}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(PocketFinish, ProfilesAreSectionsAcrossTheBlock) {
 
 class PocketFinishJob : public ::testing::Test {
  protected:
-  void SetUp() override { build_pocket_job(job, tables, true); }
+  void SetUp() override { build_pocket_job(job, tables, PocketJobKind::finishing); }
   const PocketTables tables = pocket_example();
   testing::LevroughJob job;
 };

@@ -22,8 +22,8 @@ const std::map<int, std::string> kCatalogue = {
     {69, "Z-level roughing in progress"},
     {70, "           X           Y        Zmax        Zmin"},
     {71, "------------------------------------------------"},
-    {139, "Passes added to the contours"},
-    {147, "Contours joined into paths"},
+    {139, "Passes added"},
+    {147, "Contours bridged, sweep passes added"},
     {166, "Flat faces and levels"},
     {178, "Chaining the contours of each level"},
 };

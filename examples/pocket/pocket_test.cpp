@@ -206,5 +206,40 @@ TEST_F(PocketJob, LevroughCutsTheWholePocket) {
   EXPECT_EQ(moves.back().x, 99999.0f);
 }
 
+// levrough's copy as ./dev run prepares it: the contour files hold the
+// contours alone and contprep bridges them (none lie within its bridge
+// distance here) and appends the sweep passes. It leaves the very files the
+// generator writes with the passes, and levrough cuts the pocket from them.
+TEST(PocketJobThroughContprep, ContprepAddsThePassesTheGeneratorWrites) {
+  const PocketTables tables = pocket_example();
+  testing::LevroughJob full, prepared;
+  build_pocket_job(full, tables);
+  build_pocket_job(prepared, tables, PocketJobKind::contours_only);
+  const auto contour_file = [](const testing::LevroughJob& job, int level) {
+    return job.tmp_file("pm" + std::to_string(level) + ".1");
+  };
+  for (int l = 1; l <= 7; ++l) {
+    const auto recs = testing::read_framed_words(contour_file(prepared, l));
+    ASSERT_FALSE(recs.empty());
+    for (const auto& rec : recs)
+      EXPECT_FALSE(rec[0] == testing::float_bits(99999.0f) && rec[1] == testing::float_bits(0.0f))
+          << "a pass break before contprep in pm" << l << ".1";
+  }
+
+  const testing::ChildResult c = prepared.run(testing::program_path("contprep"));
+  ASSERT_EQ(c.exit_code, 0) << c.out << c.err;
+  EXPECT_NE(c.out.find("Contours bridged, sweep passes added # 999"), std::string::npos) << c.out;
+  EXPECT_FALSE(prepared.has_tmp("erreur.tmp"));
+  for (int l = 1; l <= 7; ++l)
+    EXPECT_EQ(contour_file(prepared, l), contour_file(full, l)) << "pm" << l << ".1";
+  for (const char* f : {"pk.tmp", "pm.tmp", "inter.tmp"}) EXPECT_FALSE(prepared.has_tmp(f)) << f;
+
+  const testing::ChildResult r = prepared.run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const testing::ChildResult reference = full.run();
+  ASSERT_EQ(reference.exit_code, 0) << reference.out << reference.err;
+  EXPECT_EQ(prepared.zone_file("outil3.res"), full.zone_file("outil3.res"));
+}
+
 }  // namespace
 }  // namespace kvl::examples

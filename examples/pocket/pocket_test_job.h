@@ -11,15 +11,21 @@
 
 namespace kvl::examples {
 
-// With `finishing`, the inputs of contchain and bandsweep too.
-inline void build_pocket_job(const testing::LevroughJob& job, const PocketTables& tables, bool finishing = false) {
+enum class PocketJobKind {
+  roughing,       // contour files with their passes
+  contours_only,  // contour files as the module before contprep leaves them
+  finishing,      // with the inputs of contchain and bandsweep too
+};
+
+inline void build_pocket_job(const testing::LevroughJob& job, const PocketTables& tables,
+                             PocketJobKind kind = PocketJobKind::roughing) {
   testing::ChildOptions options;
   options.env = testing::levrough_env(job.root());
   options.unset = testing::levrough_env_unset();
   const testing::ChildResult built = testing::run_in_child(
       [&] {
-        write_pocket_job(job.root(), tables);
-        if (finishing) write_finishing_inputs(job.root(), tables);
+        write_pocket_job(job.root(), tables, kind == PocketJobKind::contours_only);
+        if (kind == PocketJobKind::finishing) write_finishing_inputs(job.root(), tables);
         return 0;
       },
       options);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machining/trace/errtrace.h"
+#include "platform/files.h"
 #include "programs/levrough/lrrdr.h"
 #include "programs/levrough/zonemerge/fuszones.h"
 #include "testing/box_part_model.h"
@@ -111,8 +112,12 @@ class MergeJob {
   }
 
   // Writes the inputs and runs the merge in a child after the run's error
-  // trace was opened; `before` runs in the child first (seams).
+  // trace was opened and the shared state set; `before` runs in the child
+  // just before the merge (seams, changes).
+  // The marker and the error report of an earlier run go first.
   testing::ChildResult run(const MergeRun& r, const std::function<void()>& before = {}) const {
+    (void)platform::remove_file(job().path(job().tmp_rel("erreur.tmp")));
+    (void)platform::remove_file(job().path(job().tmp_rel("kvlerror.prg")));
     put_parameters(r);
     for (std::size_t k = 0; k < r.groups.size(); ++k)
       if (r.groups[k].records) put_zone_file(static_cast<int>(k), *r.groups[k].records);
@@ -121,12 +126,12 @@ class MergeJob {
       machining::errinit(0);
       std::optional<testing::BoxPartModel> part;
       if (!r.part.empty()) part.emplace(r.part);
-      if (before) before();
       lrrdr.tool_radius = r.tool_radius;
       lrrdr.link.zone_mode = 1;
       lrrdr.link.clearance_bare = r.clearance_bare;
       lrrdr.link.level_start = 0;
       lrrdr.link.pass_count = 5;
+      if (before) before();
       std::vector<float> xmin, xmax, ymin, ymax, ztop;
       for (const ZoneGroup& g : r.groups) {
         xmin.push_back(g.xmin);

@@ -1,6 +1,7 @@
 #include "programs/levrough/zonemerge/stockmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "machining/partmodel/partboxes.h"
@@ -24,6 +25,13 @@ constexpr int kPartBoxMode = 2;
 constexpr int kFrameSlot = support::kSlotCalcul;
 constexpr const char* kGridFailure = "memory pb: kf3_create_grid";
 constexpr const char* kNoCutter = "no cutter for the stock map: links stay above the uncut stock";
+
+// The engine samples a raised segment every half step of its length in
+// space, so a rise of kilometres between two points of a section (a damaged
+// value) would take millions of samples or more. A segment that rises more
+// than 10000 half steps raises the map along its plan at the higher of its
+// heights instead: never lower than the sampled raise would be.
+constexpr float kSteepestRaise = 1.0e4f * (kStockGridStep / 2.0f);
 
 struct Box {
   float xmin = 1.0f, xmax = -1.0f, ymin = 1.0f, ymax = -1.0f, zmin = 0.0f;
@@ -71,17 +79,23 @@ Outcome stock_box(Box& box) {
   return Outcome::ok();
 }
 
-// Raises the map along the sections of one file as they are read.
-Outcome raise_from(const char* name, SectionAxis axis) {
+}  // namespace
+
+Outcome raise_stock_sections(const char* name, SectionAxis axis) {
   StockPoint previous;
   return workfiles::for_each_stock_point(name, axis, [&](const StockPoint& raw, bool first) {
     const StockPoint p = in_frame(raw);
-    if (!first) zmap::kf3_raise_segment(previous.x, previous.y, previous.z, p.x, p.y, p.z);
+    if (!first) {
+      if (std::abs(p.z - previous.z) > kSteepestRaise) {
+        const float top = std::max(p.z, previous.z);
+        zmap::kf3_raise_segment(previous.x, previous.y, top, p.x, p.y, top);
+      } else {
+        zmap::kf3_raise_segment(previous.x, previous.y, previous.z, p.x, p.y, p.z);
+      }
+    }
     previous = p;
   });
 }
-
-}  // namespace
 
 Outcome build_stock_map(const StockSetup& setup, StockMap& map) {
   map.on = false;
@@ -117,9 +131,9 @@ Outcome build_stock_map(const StockSetup& setup, StockMap& map) {
   zmap::kf3_create_tool(a, r, kCutterTolerance, map.tool);
   if (map.tool == 0) say(kNoCutter);
 
-  if (const Outcome o = raise_from(workfiles::kStockSectionsX, SectionAxis::x); !o.is_done())
+  if (const Outcome o = raise_stock_sections(workfiles::kStockSectionsX, SectionAxis::x); !o.is_done())
     return o.kind == Outcome::absent ? unopened(workfiles::kStockSectionsX) : o;
-  const Outcome y = raise_from(workfiles::kStockSectionsY, SectionAxis::y);
+  const Outcome y = raise_stock_sections(workfiles::kStockSectionsY, SectionAxis::y);
   if (y.kind == Outcome::failed) return y;
   if (y.kind == Outcome::absent) say("bruty.bin not found: the stock map stands on brutx.bin alone");
   map.on = true;

@@ -25,6 +25,7 @@
 
 #include <vector>
 
+#include "programs/workfiles/stocksections.h"
 #include "programs/workfiles/stops.h"
 
 namespace kvl::levrough {
@@ -59,6 +60,10 @@ struct StockSetup {
 // Builds the map (nothing when brutx.bin does not exist). Fails with the
 // text of the run's stop.
 workfiles::Outcome build_stock_map(const StockSetup& setup, StockMap& map);
+
+// Raises the map along the sections of one stock section file as they are
+// read (step 4 above): absent when the file does not open.
+workfiles::Outcome raise_stock_sections(const char* name, workfiles::SectionAxis axis);
 
 // The highest stock within R of the hop, -99999 when the map finds none.
 float stock_along(const StockMap& map, float x1, float y1, float x2, float y2);

@@ -28,7 +28,8 @@ struct Job {
     names.vars["KVLZONE"] = dir.path();
     (void)support::setzone(dir.path().c_str());
     std::string par;
-    for (int i = 1; i <= 140; ++i) par += i == 1 ? "       1.00000\r\n" : i == 3 ? "       2.00000\r\n" : "       0.00000\r\n";
+    for (int i = 1; i <= 140; ++i)
+      par += i == 1 ? "       1.00000\r\n" : i == 3 ? "       2.00000\r\n" : "       0.00000\r\n";
     (void)dir.write("outil.par", reinterpret_cast<const std::uint8_t*>(par.data()), par.size());
   }
   fuzz::ScratchDir dir;

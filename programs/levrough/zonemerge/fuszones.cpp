@@ -91,7 +91,8 @@ class Merge {
 
 Outcome Merge::run() {
   if (lrrdr.link.zone_mode == 0) return Outcome::ok();
-  if (in_.nz >= kMaxZoneGroups) return Outcome::fail("fuszones: zone group " + std::to_string(in_.nz) + " out of range");
+  if (in_.nz >= kMaxZoneGroups)
+    return Outcome::fail("fuszones: zone group " + std::to_string(in_.nz) + " out of range");
 
   float rdata[machining::kToolParameters] = {};
   std::vector<char> texts(static_cast<std::size_t>(machining::kToolParameters) * kParameterText, ' ');

@@ -295,7 +295,8 @@ TEST_F(MergeStops, StockSectionFilesThatCannotBeRead) {
     std::string text;
   };
   const Case cases[] = {
-      {"a corrupt brutx.bin", "brutx.bin", good.substr(0, 27) + "\x09" + good.substr(28), "brutx.bin: record 4 cannot be read"},
+      {"a corrupt brutx.bin", "brutx.bin", good.substr(0, 27) + "\x09" + good.substr(28),
+       "brutx.bin: record 4 cannot be read"},
       {"a truncated brutx.bin", "brutx.bin", good.substr(0, good.size() - 15), "brutx.bin: record 15 cannot be read"},
       {"a corrupt bruty.bin", "bruty.bin", "\x4c" + good.substr(1), "bruty.bin: record 1 cannot be read"},
   };
@@ -318,6 +319,15 @@ TEST_F(MergeStops, ZoneFileWithAnUnreadableLine) {
                     zone_header(2.0) + result_lines({{0, 0, -2, kCut}}) + "     0.000**********    -2.000 -1003\r\n");
   });
   expect_merge_stop(job, r, "zone0.tmp: record 3 cannot be read", {0, 1});
+}
+
+TEST_F(MergeStops, ToolParametersGoneAndGroupsBeyondTheTable) {
+  const testing::ChildResult r =
+      job.run(two_zones(), [&] { (void)platform::remove_file(job.job().path(job.job().tmp_rel("outil.par"))); });
+  expect_merge_stop(job, r, "rdata(1)=0", {0, 1});
+  MergeRun many;
+  many.groups.resize(1001);  // groups 0 to 1000
+  expect_merge_stop(job, job.run(many), "fuszones: zone group 1000 out of range", {});
 }
 
 TEST_F(MergeStops, ResultFileThatCannotBeWritten) {

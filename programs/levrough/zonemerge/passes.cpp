@@ -22,6 +22,11 @@ constexpr float kBoxSlack = 0.01f;
 
 float slack(float t) { return t * kBoxSlackFactor + kBoxSlack; }
 
+// The rounding of a distance computed in single precision, relative to the
+// coordinates: a few ulps.
+constexpr float kRoundSlack = 4e-6f;
+constexpr int kRun = 16;  // segments under one box in the distance search
+
 // Largest gap between two boxes along x or y (negative when they overlap).
 float box_gap(const ZonePass& a, const ZonePass& b) {
   return std::max(std::max(b.xmin - a.xmax, a.xmin - b.xmax), std::max(b.ymin - a.ymax, a.ymin - b.ymax));
@@ -48,6 +53,8 @@ struct PassScratch {
   std::vector<Key> keys;
   std::vector<int> own;    // cutting segments of the pass tested near the other
   std::vector<int> other;  // cutting segments of the other pass near it
+  std::vector<float> box;  // xmin, xmax, ymin, ymax of each segment of a pass
+  std::vector<float> run;  // the same of each run of kRun segments
 };
 PassScratch& scratch() {
   static PassScratch* s = new PassScratch;  // process lifetime
@@ -90,6 +97,74 @@ bool cutting_segments_touch(const ZonePasses& zp, const ZonePass& p, const ZoneP
   return false;
 }
 
+// distctr from a running minimum of `start`: a distance below it comes out
+// exactly, as distctr gives it; otherwise `start`. A segment whose box lies
+// farther from a point than the running minimum (with the rounding slack)
+// cannot give a new minimum and is passed over (a run of segments at once
+// when the run's box does), so the search gives what the plain sweeps give,
+// side and early end included.
+float pass_distance(const ZonePasses& zp, const ZonePass& a, const ZonePass& b, bool want, float tol, float start,
+                    int& side) {
+  PassScratch& w = scratch();
+  float dmin = start;
+  side = 0;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    const ZonePass& from = sweep == 0 ? a : b;
+    const ZonePass& along = sweep == 0 ? b : a;
+    const int segments = along.last - along.first;
+    // The boxes of the segments, and of runs of kRun of them.
+    w.box.clear();
+    w.run.clear();
+    for (int j = 0; j < segments; ++j) {
+      const auto u = static_cast<std::size_t>(along.first + j);
+      const float b4[4] = {std::min(zp.x[u], zp.x[u + 1]), std::max(zp.x[u], zp.x[u + 1]),
+                           std::min(zp.y[u], zp.y[u + 1]), std::max(zp.y[u], zp.y[u + 1])};
+      w.box.insert(w.box.end(), b4, b4 + 4);
+      if (j % kRun == 0) {
+        w.run.insert(w.run.end(), b4, b4 + 4);
+      } else {
+        float* r = &w.run[w.run.size() - 4];
+        r[0] = std::min(r[0], b4[0]);
+        r[1] = std::max(r[1], b4[1]);
+        r[2] = std::min(r[2], b4[2]);
+        r[3] = std::max(r[3], b4[3]);
+      }
+    }
+    for (int i = from.first; i <= from.last; ++i) {
+      const float px = zp.x[static_cast<std::size_t>(i)], py = zp.y[static_cast<std::size_t>(i)];
+      const float round = kRoundSlack * (1.0f + std::abs(px) + std::abs(py));
+      const auto beyond = [&](const float* bx) {
+        const float gap = std::max(std::max(bx[0] - px, px - bx[1]), std::max(bx[2] - py, py - bx[3]));
+        return gap > dmin + round + kRoundSlack * dmin;
+      };
+      for (int j = 0; j < segments; ++j) {
+        if (j % kRun == 0 && beyond(&w.run[4 * static_cast<std::size_t>(j / kRun)])) {
+          j += kRun - 1;
+          continue;
+        }
+        if (beyond(&w.box[4 * static_cast<std::size_t>(j)])) continue;
+        const auto u = static_cast<std::size_t>(along.first + j);
+        const float s0[3] = {zp.x[u], zp.y[u], 0.0f};
+        const float s1[3] = {zp.x[u + 1], zp.y[u + 1], 0.0f};
+        int within = 0;
+        float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+        machining::projseg(within, px, py, 0.0f, s0, s1, fx, fy, fz);
+        const float d = within == 1 ? plane_distance(px, py, fx, fy) : plane_distance(px, py, s0[0], s0[1]);
+        if (!(d < dmin)) continue;
+        dmin = d;
+        if (!want) continue;
+        if (within == 1) {
+          int s = 0;
+          machining::cote2(s0[0], s0[1], s1[0], s1[1], px, py, s);
+          side = sweep == 0 ? s : -s;
+        }
+        if (side != 0 && dmin < tol) return dmin;
+      }
+    }
+  }
+  return dmin;
+}
+
 // The nearest of the undone free passes whose cutting Z lies within 0.01
 // of z, only those that may come nearer than half_step measured.
 int nearest_at(int p, float z, float half_step, const ZonePasses& zp, float& dmin) {
@@ -100,8 +175,9 @@ int nearest_at(int p, float z, float half_step, const ZonePasses& zp, float& dmi
     const ZonePass& c = zp.at(q);
     if (q == p || c.done != 0 || c.dependency != 0 || !(std::abs(c.zcut - z) < kSameLevel)) continue;
     if (box_gap(from, c) > slack(half_step)) continue;
+    // Only a distance below half_step can be taken: the search starts there.
     int side = 0;
-    const float d = distctr(p, q, 0, kNoSideTolerance, zp, side);
+    const float d = pass_distance(zp, from, c, false, kNoSideTolerance, half_step, side);
     if (d <= dmin) {
       dmin = d;
       best = q;
@@ -192,36 +268,7 @@ int ctrproche(const float& cx, const float& cy, const ZonePasses& zp) {
 }
 
 float distctr(const int& a, const int& b, const int& want_side, const float& tol, const ZonePasses& zp, int& side) {
-  const bool want = want_side != 0;
-  const float t = tol;
-  float dmin = kNearestStart;
-  side = 0;
-  for (int sweep = 0; sweep < 2; ++sweep) {
-    const ZonePass& from = zp.at(sweep == 0 ? a : b);
-    const ZonePass& along = zp.at(sweep == 0 ? b : a);
-    for (int i = from.first; i <= from.last; ++i) {
-      const float px = zp.x[static_cast<std::size_t>(i)], py = zp.y[static_cast<std::size_t>(i)];
-      for (int j = along.first; j < along.last; ++j) {
-        const auto u = static_cast<std::size_t>(j);
-        const float s0[3] = {zp.x[u], zp.y[u], 0.0f};
-        const float s1[3] = {zp.x[u + 1], zp.y[u + 1], 0.0f};
-        int within = 0;
-        float fx = 0.0f, fy = 0.0f, fz = 0.0f;
-        machining::projseg(within, px, py, 0.0f, s0, s1, fx, fy, fz);
-        const float d = within == 1 ? plane_distance(px, py, fx, fy) : plane_distance(px, py, s0[0], s0[1]);
-        if (!(d < dmin)) continue;
-        dmin = d;
-        if (!want) continue;
-        if (within == 1) {
-          int s = 0;
-          machining::cote2(s0[0], s0[1], s1[0], s1[1], px, py, s);
-          side = sweep == 0 ? s : -s;
-        }
-        if (side != 0 && dmin < t) return dmin;
-      }
-    }
-  }
-  return dmin;
+  return pass_distance(zp, zp.at(a), zp.at(b), want_side != 0, tol, kNearestStart, side);
 }
 
 void depctr(const int& p, ZonePasses& zp, const float& half_step, const float& radius) {

@@ -108,6 +108,7 @@ void depctr(const int& p, ZonePasses& zp, const float& half_step, const float& r
 // there is none or it is not nearer than half_step, the same among those
 // whose cutting Z lies within 0.01 of next_z (the next level's Z; none when
 // has_next is 0). The pass found nearer than half_step, else 0.
-int continuation_pass(const int& p, const float& next_z, const int& has_next, const float& half_step, const ZonePasses& zp);
+int continuation_pass(const int& p, const float& next_z, const int& has_next, const float& half_step,
+                      const ZonePasses& zp);
 
 }  // namespace kvl::levrough

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <vector>
+
+#include "machining/geometry/geometry.h"
 
 namespace kvl::levrough {
 namespace {
@@ -303,6 +306,74 @@ TEST(ZonePasses, ContinuationWithinHalfTheStep) {
     zp.at(4).done = 1;
     EXPECT_EQ(continuation_pass(1, next, 0, kHalf, zp), 0);
     EXPECT_EQ(continuation_pass(1, next, 1, kHalf, zp), 2);
+  }
+}
+
+}  // namespace
+}  // namespace kvl::levrough
+
+namespace kvl::levrough {
+namespace {
+
+// distctr as the sweeps read, every point against every segment: the
+// search passed over segments that cannot give a new minimum must give the
+// same distance and side.
+float literal_distctr(const ZonePasses& zp, int a, int b, int want, float tol, int& side) {
+  float dmin = kNearestStart;
+  side = 0;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    const ZonePass& from = zp.at(sweep == 0 ? a : b);
+    const ZonePass& along = zp.at(sweep == 0 ? b : a);
+    for (int i = from.first; i <= from.last; ++i) {
+      const float px = zp.x[static_cast<std::size_t>(i)], py = zp.y[static_cast<std::size_t>(i)];
+      for (int j = along.first; j < along.last; ++j) {
+        const auto u = static_cast<std::size_t>(j);
+        const float s0[3] = {zp.x[u], zp.y[u], 0.0f}, s1[3] = {zp.x[u + 1], zp.y[u + 1], 0.0f};
+        int within = 0;
+        float fx, fy, fz, d;
+        machining::projseg(within, px, py, 0.0f, s0, s1, fx, fy, fz);
+        if (within == 1)
+          machining::dist3(px, py, 0.0f, fx, fy, 0.0f, d);
+        else
+          machining::dist3(px, py, 0.0f, s0[0], s0[1], 0.0f, d);
+        if (!(d < dmin)) continue;
+        dmin = d;
+        if (want == 0) continue;
+        if (within == 1) {
+          int s = 0;
+          machining::cote2(s0[0], s0[1], s1[0], s1[1], px, py, s);
+          side = sweep == 0 ? s : -s;
+        }
+        if (side != 0 && dmin < tol) return dmin;
+      }
+    }
+  }
+  return dmin;
+}
+
+TEST(ZonePasses, DistanceSearchAgreesWithTheLiteralSweeps) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> at(-50.0f, 50.0f), step(-3.0f, 3.0f), far(0.0f, 1.0f);
+  for (int round = 0; round < 300; ++round) {
+    ZonePasses zp;
+    const float base = far(rng) < 0.2f ? 120000.0f : 0.0f;  // far from the origin too
+    for (int p = 0; p < 2; ++p) {
+      float x = base + at(rng), y = at(rng);
+      const int n = 1 + static_cast<int>(far(rng) * 30);
+      for (int i = 0; i < n; ++i) {
+        zp.add_point(x, y, 0.0f, C, i == 0);
+        x += step(rng);
+        y += step(rng);
+      }
+    }
+    for (int want = 0; want <= 1; ++want) {
+      const float tol = far(rng) * 20.0f;
+      int side = 0, literal_side = 0;
+      const float d = distctr(1, 2, want, tol, zp, side);
+      const float literal = literal_distctr(zp, 1, 2, want, tol, literal_side);
+      ASSERT_EQ(d, literal) << round << " " << want;
+      ASSERT_EQ(side, literal_side) << round << " " << want;
+    }
   }
 }
 

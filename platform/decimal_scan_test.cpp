@@ -53,6 +53,19 @@ T c_parse(const char* s, char** stop) {
     return std::strtod(s, stop);
 }
 
+// Significant digits of a plain decimal text (sign, digits, point) up to
+// `stop`.
+int significant_digits(const char* s, const char* stop) {
+  int significant = 0;
+  bool leading = true;
+  for (const char* c = s; c < stop; ++c) {
+    if (*c < '0' || *c > '9') continue;
+    if (*c != '0') leading = false;
+    if (!leading) ++significant;
+  }
+  return significant;
+}
+
 template <typename T>
 void scan_matches_c_library(std::uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -65,10 +78,9 @@ void scan_matches_c_library(std::uint64_t seed) {
     T got = -1;
     const char* end = decimal_scan::scan_plain(text.data(), text.data() + text.size(), got);
     if (end == nullptr) {
-      // Only numbers of more than 7 digits may be refused.
-      std::size_t digits = 0;
-      for (const char* c = text.c_str(); c < stop; ++c) digits += *c >= '0' && *c <= '9';
-      ASSERT_GT(digits, 7u) << text;
+      // Only numbers of more than 15 significant digits (whose digits may
+      // make 2^53 or more) may be refused.
+      ASSERT_GT(significant_digits(text.c_str(), stop), 15) << text;
       continue;
     }
     ++fast;
@@ -82,7 +94,7 @@ void scan_matches_c_library(std::uint64_t seed) {
     ASSERT_EQ(scan_plain_decimal(text.data(), text.data() + text.size(), again), end);
     ASSERT_EQ(again, got);
   }
-  EXPECT_GT(fast, 500000);
+  EXPECT_GT(fast, 800000);
 }
 
 TEST(DecimalScan, FloatsAreThoseOfStrtof) { scan_matches_c_library<float>(1); }
@@ -95,7 +107,23 @@ std::vector<std::string> hard_cases(std::mt19937_64& rng) {
                                 "1677721.5", "167772.17", "9999999", "99999999", "0.0000001", "1234567.",
                                 ".1234567", "0.1", "0.2", "0.3", "1048.875", "-1000.000", "999.9999",
                                 "0", "-0", "0.", "-0.0", "000000000000000000001", "3.4028235e38",
-                                "0.00000000000000000000000000000000000000000000140129846432481707"};
+                                "0.00000000000000000000000000000000000000000000140129846432481707",
+                                // Exact ties of 8 and 9 digits: to even.
+                                "8388608.5", "8388609.5", "-8388610.5", "33554435", "67108870", "4194304.25",
+                                "4194304.75", "999999999", "99999.999", "-9999.999", "50000.123",
+                                // Leading zeros beyond 19 digits.
+                                "0000000000000000000000012345.678", "0.0000000000000000000012345"};
+  // Every decimal m * 10^-k of 9 digits whose quotient in double falls on a
+  // midpoint between floats without being one (a search of all of them).
+  const struct {
+    int m, k;
+  } on_midpoint[] = {{248237791, 20}, {265092267, 13}, {477805429, 14}, {496475582, 20},
+                     {530184534, 13}, {544286477, 18}, {682972221, 16}, {702990899, 20},
+                     {939430711, 17}, {967498269, 19}, {955610858, 14}, {992951164, 20}};
+  for (const auto& c : on_midpoint) {
+    const std::string digits = std::to_string(c.m);
+    v.push_back("0." + std::string(static_cast<std::size_t>(c.k) - digits.size(), '0') + digits);
+  }
   char buf[128];
   for (int k = 0; k < 20000; ++k) {
     // A float of a random size from 1e-3 to 1e7 and its upper neighbour.
@@ -113,6 +141,18 @@ std::vector<std::string> hard_cases(std::mt19937_64& rng) {
     above += '1';
     v.push_back(below);
     v.push_back(above);
+    // The decimals of 9 significant digits nearest the midpoint, and their
+    // neighbours: the hardest texts a float is written with.
+    const auto r9 = std::to_chars(buf, buf + sizeof buf, mid, std::chars_format::scientific, 8);
+    const std::string sci(buf, r9.ptr);
+    double near9 = 0;
+    std::from_chars(sci.data(), sci.data() + sci.size(), near9);
+    for (int step = -1; step <= 1; ++step) {
+      const double x = near9 + step * std::pow(10.0, std::floor(std::log10(near9)) - 8);
+      const int after = std::max(0, 8 - static_cast<int>(std::floor(std::log10(x))));
+      const auto rf = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, after);
+      v.emplace_back(buf, rf.ptr);
+    }
   }
   return v;
 }

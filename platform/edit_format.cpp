@@ -296,7 +296,8 @@ struct TextHash {
 }  // namespace
 
 const Format& cached_format(std::string_view text) {
-  static std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>> cache;
+  using Cache = std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>>;
+  static Cache& cache = *new Cache;  // never destroyed: shutdown hooks write records
   const auto it = cache.find(text);
   if (it != cache.end()) return *it->second;
   auto f = std::make_unique<Format>(text);

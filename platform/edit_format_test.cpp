@@ -94,7 +94,9 @@ TEST(EditFormat, FixedFieldRounding) {
   const Case cases[] = {
       {10, 3, 12.3456f, "    12.346"},
       {10, 3, -0.0001f, "    -0.000"},  // keeps its sign
-      {10, 3, -0.0f, "     0.000"},     // negative zero is zero
+      {10, 3, -0.0f, "    -0.000"},     // negative zero keeps its sign
+      {5, 3, -0.0f, "-.000"},
+      {5, 3, 0.0f, "0.000"},
       {10, 3, 0.5f, "     0.500"},
       {4, 3, 0.5f, ".500"},             // leading zero dropped to fit
       {4, 3, -0.5f, "****"},
@@ -117,6 +119,9 @@ TEST(EditFormat, FixedFieldRounding) {
   EXPECT_EQ(fixed(45, 1, 3.0e38f), "    300000000549775575777803994281145270272.0");
   EXPECT_EQ(fixed64(12, 2, 0.125), "        0.13");
   EXPECT_EQ(fixed64(22, 17, 0.1), "   0.10000000000000001");
+  EXPECT_EQ(fixed64(10, 3, -0.0), "    -0.000");
+  EXPECT_EQ(fixed(45, 20, -0.0f), std::string(22, ' ') + "-0." + std::string(20, '0'));  // off the fast path
+  EXPECT_EQ(fmt("(F10.3,F5.3)", -0.0f, -0.0), "    -0.000-.000");
   EXPECT_EQ(fixed(10, 3, std::numeric_limits<float>::quiet_NaN()), "       NaN");
   EXPECT_EQ(fixed(10, 3, -std::numeric_limits<float>::infinity()), " -Infinity");
   EXPECT_EQ(fixed(2, 1, std::numeric_limits<float>::infinity()), "**");
@@ -128,6 +133,9 @@ TEST(EditFormat, ExponentFields) {
   EXPECT_EQ(expo(10, 3, -12345.0f), "-0.123E+05");
   EXPECT_EQ(expo(9, 3, -12345.0f), "-.123E+05");
   EXPECT_EQ(expo(10, 3, 0.0f), " 0.000E+00");
+  EXPECT_EQ(expo(12, 4, -0.0), " -0.0000E+00");  // negative zero keeps its sign
+  EXPECT_EQ(expo(10, 4, -0.0), "-.0000E+00");
+  EXPECT_EQ(fmt("(E12.4)", -0.0f), " -0.0000E+00");
   EXPECT_EQ(expo(10, 3, 0.99951f), " 0.100E+01");  // rounding carries into the exponent
   EXPECT_EQ(expo(10, 3, 0.9995), " 0.100E+01");    // double nearest 0.9995 lies above it
   EXPECT_EQ(expo(12, 3, 1.0e-120), "   0.100-119");
@@ -160,16 +168,29 @@ TEST(EditFormat, ValuesLeftAtTheEndStartANewRecordFromTheLastGroup) {
   lines.got.clear();
   ASSERT_EQ(format_write(Format("(I1/I1,'.')"), std::span(v, 2), line, lines), kOk);
   EXPECT_EQ(lines.got, (std::vector<std::string>{"1", "2."}));
+  // Reversion goes back to the last group at depth 1, not to an inner one.
+  lines.got.clear();
+  ASSERT_EQ(format_write(Format("(I1,(I1,(I1)))"), v, line, lines), kOk);
+  EXPECT_EQ(lines.got, (std::vector<std::string>{"123", "45"}));
   // A format whose repeated part holds no data descriptor cannot take them.
   EXPECT_EQ(format_write(Format("(I1,('x'))"), v, line, lines), kWrongType);
 }
 
 TEST(EditFormat, ErrorsAreStatuses) {
   for (const char* bad : {"", "I5", "(I5", "(Q5)", "(F10)", "(F10.)", "(I0)", "('abc)", "(A0)", "(2000I2)",
-                          "(99(99(99I1)))", "(I5))"})
+                          "(99(99(99I1)))", "(I5))", "(I1001)", "(1001X)", "(1001I1)", "(F1001.1)", "(F10.1001)"})
     EXPECT_FALSE(Format(bad).ok()) << bad;
-  for (const char* good : {"( 3 F 10 . 3 , I6 )", "(a)", "(E12.4E3)", "(/)", "()"})
+  for (const char* good : {"( 3 F 10 . 3 , I6 )", "(a)", "(E12.4E3)", "(/)", "()", "(I1000)", "(1000X)",
+                           "(1000I1)", "(F1000.999)"})
     EXPECT_TRUE(Format(good).ok()) << good;
+  // The widest field and the longest skip are written whole.
+  std::string wide(1000, ' ');
+  wide.back() = '7';
+  char big[1200];
+  ASSERT_EQ(write_internal(FText(big), "(I1000)", 7), kOk);
+  EXPECT_EQ(std::string(big, 1000), wide);
+  ASSERT_EQ(write_internal(FText(big), "(1000X,I1)", 7), kOk);
+  EXPECT_EQ(std::string(big, 1001), std::string(1000, ' ') + "7");
   char buf[10];
   EXPECT_EQ(write_internal(FText(buf), "(I5"), kBadSyntax);
   EXPECT_EQ(write_internal(FText(buf), "(I5)", 1.5f), kWrongType);

@@ -189,7 +189,7 @@ void put_fixed_field(char* out, int w, int d, double v, bool is_float) {
     if (!put_special(out, w, v)) fill(out, w, '*');
     return;
   }
-  const bool neg = v < 0;
+  const bool neg = std::signbit(v);  // -0.0 keeps its sign
   // Fast path: a float times 10^d (d <= 12) is exact in a double, because
   // the 24-bit mantissa times 5^d needs at most 52 bits.
   if (is_float && d <= 12) {
@@ -222,7 +222,7 @@ void put_exponent_field(char* out, int w, int d, double v) {
     if (!put_special(out, w, v)) fill(out, w, '*');
     return;
   }
-  const bool neg = v < 0;
+  const bool neg = std::signbit(v);  // -0.0 keeps its sign
   Decimal g;
   int x = 0;
   if (v != 0) {

@@ -14,13 +14,13 @@ void put_integer_field(char* out, int w, std::int64_t v);
 
 // Fw.d. `is_float` says that `v` holds a single-precision value (it takes the
 // fast exact path). A value below zero keeps its minus sign even when it
-// rounds to zero; -0.0 is written as zero. The leading "0" before the point
+// rounds to zero, and so does -0.0 ("-0.000"). The leading "0" before the point
 // is dropped when only that makes the field fit; otherwise a field that does
 // not fit is w asterisks.
 void put_fixed_field(char* out, int w, int d, double v, bool is_float);
 
 // Ew.d: a "0." mantissa of d digits and an exponent "E+dd", or "+ddd" for
-// three digits; w asterisks when it does not fit.
+// three digits; -0.0 keeps its sign; w asterisks when it does not fit.
 void put_exponent_field(char* out, int w, int d, double v);
 
 // Longest list-directed real (sign, 17 digits, point, exponent).
@@ -45,9 +45,10 @@ bool parse_real(std::string_view s, double& out, int implied_decimals = 0);
 bool parse_real(std::string_view s, float& out, int implied_decimals = 0);
 
 // Parses a plain decimal ("-12.346") at the start of [p, end) when its
-// digits and its power of ten are exact in the type (then one division
-// rounds it correctly); returns the end of the number, or nullptr when the
-// text does not start with such a number (parse_real then decides).
+// digits make an integer below 2^53 and it has at most 22 decimals (every
+// decimal of up to 15 significant digits), correctly rounded; returns the
+// end of the number, or nullptr when the text does not start with such a
+// number (parse_real then decides).
 const char* scan_plain_decimal(const char* p, const char* end, float& out);
 const char* scan_plain_decimal(const char* p, const char* end, double& out);
 

@@ -23,6 +23,16 @@ constexpr std::size_t kBlockData = 128;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMaxRecord = 16u << 20;  // longest formatted record read
 
+// Reads one byte at an absolute offset (for stepping back); -1 on failure.
+int byte_at(Stream& s, std::int64_t at) {
+  if (!s.seek(at)) return -1;
+  return s.get();
+}
+
+// What a text file whose last byte is `last` needs before a record is added
+// after it, so that its last line stays a record of its own.
+const char* line_end_due_after(int last) { return last == '\n' ? nullptr : last == '\r' ? "\n" : "\r\n"; }
+
 class Unit final : public RecordSource {
  public:
   Stream s;
@@ -37,6 +47,12 @@ class Unit final : public RecordSource {
   bool trailer_pending = false;  // unformatted: the end byte is still to be written
   std::int64_t last_start = -1;  // formatted: start of the last record read or written
   std::int64_t size = 0;         // direct: file size
+  // Formatted: the file's last line has no line end; the first record
+  // written after it gives it this one first.
+  const char* line_end_due = nullptr;
+  // A read error left the unit at no known record boundary: writes and
+  // backspaces are refused until a rewind, so that nothing is cut.
+  bool lost_place = false;
 
   // Sequential reading: our own window over the file, so that records are
   // cut out of it without a call per byte.
@@ -105,7 +121,7 @@ class Unit final : public RecordSource {
   }
 
   int next(std::string_view& record) override {
-    if (!start_reading()) return kReadShort;
+    if (!start_reading()) return lose_place(kReadShort);
     std::size_t searched = 0;  // bytes from rpos known to hold no line end
     for (;;) {
       const char* b = rbuf.data() + rpos;
@@ -122,7 +138,7 @@ class Unit final : public RecordSource {
       }
       searched = avail;
       if (!refill()) {
-        if (read_error) return rlen == rbuf.size() ? kTooLong : kReadShort;
+        if (read_error) return lose_place(rlen == rbuf.size() ? kTooLong : kReadShort);
         if (rlen - rpos > 0) continue;  // a last record without line end
         at_eof = true;
         return kEndOfFile;
@@ -130,12 +146,23 @@ class Unit final : public RecordSource {
     }
   }
 
+  int lose_place(int status) {
+    lost_place = true;
+    return status;
+  }
+
   // Prepares a sequential write: the file ends after what is written.
   int prepare_write() {
-    if (!writable) return kWrongUse;
+    if (!writable || lost_place) return kWrongUse;
     if (!leave_reading()) return kWriteShort;
     if (!at_end) {
-      if (!s.truncate(s.tell())) return kWriteShort;
+      const std::int64_t here = s.tell();
+      if (form == RecordForm::formatted && here > 0) {  // after a last line read without line end?
+        const int last = byte_at(s, here - 1);
+        if (last < 0 || !s.seek(here)) return kWriteShort;
+        line_end_due = line_end_due_after(last);
+      }
+      if (!s.truncate(here)) return kWriteShort;
       at_end = true;
     }
     at_eof = false;
@@ -144,6 +171,11 @@ class Unit final : public RecordSource {
 
   int write_text(std::string_view text) {
     if (const int st = prepare_write(); st != kOk) return st;
+    if (line_end_due != nullptr) {
+      const std::string_view end(line_end_due);
+      line_end_due = nullptr;
+      if (!s.write_all(end)) return kWriteShort;
+    }
     last_start = s.tell();
     if (!s.write_all(text) || !s.write_all("\r\n", 2)) return kWriteShort;
     return kOk;
@@ -165,7 +197,7 @@ struct UnitTable {
 };
 
 UnitTable& table() {
-  static UnitTable t;
+  static UnitTable& t = *new UnitTable;  // never destroyed: the shutdown closes the units
   return t;
 }
 
@@ -269,12 +301,6 @@ std::size_t total_of(std::span<const WordsOut> parts) {
   return t;
 }
 
-// Reads one byte at an absolute offset (for stepping back); -1 on failure.
-int byte_at(Stream& s, std::int64_t at) {
-  if (!s.seek(at)) return -1;
-  return s.get();
-}
-
 // Start of the text record that ends at `end` (a line end just before it
 // belongs to that record).
 std::int64_t text_record_start(Stream& s, std::int64_t end) {
@@ -357,7 +383,14 @@ int unit_open(int unit, std::string_view name, const OpenOptions& o) {
       if (!u->s.seek(at)) return kCannotOpen;
     }
   } else if (o.position == FilePosition::append) {
-    if (!u->s.seek(0, Whence::end)) return kCannotOpen;
+    const std::int64_t size = u->s.size();
+    if (size < 0) return kCannotOpen;
+    if (size > 0) {
+      const int last = byte_at(u->s, size - 1);
+      if (last < 0) return kCannotOpen;
+      u->line_end_due = line_end_due_after(last);
+    }
+    if (!u->s.seek(size)) return kCannotOpen;
     u->at_end = true;
   }
   t.units[static_cast<std::size_t>(unit)] = std::move(u);
@@ -385,7 +418,8 @@ int unit_rewind(int unit) {
   if (u->leave_reading()) st = u->put_trailer();
   u->s.clear_state();
   if (!u->s.seek(0) && st == kOk) st = kReadShort;
-  u->at_eof = u->at_end = false;
+  u->at_eof = u->at_end = u->lost_place = false;
+  u->line_end_due = nullptr;
   u->last_start = -1;
   return st;
 }
@@ -393,7 +427,8 @@ int unit_rewind(int unit) {
 int unit_backspace(int unit) {
   Unit* u = find(unit);
   if (u == nullptr) return unit == kConsoleUnit ? kWrongUse : kNotOpen;
-  if (u->access != FileAccess::sequential) return kWrongUse;
+  if (u->access != FileAccess::sequential || u->lost_place) return kWrongUse;
+  u->line_end_due = nullptr;
   if (u->at_eof) {  // only over the end-of-file state
     u->at_eof = false;
     return kOk;
@@ -593,16 +628,16 @@ int write_unformatted_parts(int unit, std::span<const WordsIn> parts) {
 int read_unformatted_parts(int unit, std::span<const WordsOut> parts) {
   Unit* u;
   if (const int st = unformatted_unit(unit, u, FileAccess::sequential); st != kOk) return st;
-  if (!u->start_reading()) return kReadShort;
-  auto end_status = [u](bool at_record_start) {
-    if (u->read_error) return kReadShort;
-    if (!at_record_start) return kReadShort;  // cut short inside a record
+  if (!u->start_reading()) return u->lose_place(kReadShort);
+  auto end_status = [u](bool at_record_start) -> int {
+    if (u->read_error) return u->lose_place(kReadShort);
+    if (!at_record_start) return u->lose_place(kReadShort);  // cut short inside a record
     u->at_eof = true;
     return kEndOfFile;
   };
   if (u->position() == 0) {
     if (u->ensure(1) == 0) return end_status(true);
-    if (static_cast<unsigned char>(u->rbuf[u->rpos]) != kFileStart) return kBadSyntax;
+    if (static_cast<unsigned char>(u->rbuf[u->rpos]) != kFileStart) return u->lose_place(kBadSyntax);
     ++u->rpos;
   }
   const std::size_t wanted = total_of(parts);
@@ -617,13 +652,13 @@ int read_unformatted_parts(int unit, std::span<const WordsOut> parts) {
     else if (mark <= kBlockData)
       len = mark;
     else
-      return kBadSyntax;
+      return u->lose_place(kBadSyntax);
     if (u->ensure(len + 2) < len + 2) {
       u->rpos = u->rlen;
-      return kReadShort;
+      return u->lose_place(kReadShort);
     }
     const char* blk = u->rbuf.data() + u->rpos + 1;
-    if (static_cast<unsigned char>(blk[len]) != mark) return kBadSyntax;
+    if (static_cast<unsigned char>(blk[len]) != mark) return u->lose_place(kBadSyntax);
     u->rpos += len + 2;
     if (got < wanted) got += scatter(parts, got, blk, std::min(len, wanted - got));
     if (mark != kBlockGoesOn) break;

@@ -20,7 +20,14 @@
 // A write on a sequential unit makes the file end after the record written
 // (after a rewind or a backspace the rest of the file is cut). A read that
 // meets the end of file leaves the unit there: a backspace then only clears
-// the end-of-file state, so that a following write appends.
+// the end-of-file state, so that a following write appends. A formatted
+// write after a last line without line end (on appending, or after reading
+// that line) ends that line with CR LF first, so that it stays a record.
+//
+// A read error (an I/O failure, a record over 16 MB, broken or cut
+// unformatted framing) leaves the unit at no known record boundary: writes
+// and backspaces on it give kWrongUse, and the file stays as it is, until
+// the unit is rewound or closed. Reads go on as before.
 //
 // Open units are closed (kept) by the ordered shutdown, at the fb stage.
 #pragma once
@@ -83,8 +90,9 @@ int unit_rewind(int unit);
 // read or written (of the last line of a read that spanned several), an
 // unformatted unit over one record. After a read that met the end of file
 // it only clears that state. At the first record it does nothing.
-// kNotOpen, kWrongUse, kBadSyntax (unformatted framing broken), kReadShort
-// or kWriteShort on I/O failure.
+// kNotOpen, kWrongUse (direct or console unit, or after a read error),
+// kBadSyntax (unformatted framing broken), kReadShort or kWriteShort on I/O
+// failure.
 int unit_backspace(int unit);
 
 // Pending writes to the file. kWriteShort when they fail.
@@ -113,8 +121,8 @@ int write_list_internal_items(FText out, std::span<const OutItem> values);
 int read_list_internal_items(CFText in, std::span<const InItem> vars);
 
 // Writes the values through the format, to a file unit or the console.
-// Statuses: kNotOpen, kWrongUse (unit not formatted sequential), kWriteShort,
-// and those of format_write.
+// Statuses: kNotOpen, kWrongUse (unit not formatted sequential, or after a
+// read error), kWriteShort, and those of format_write.
 template <typename... A>
 int write_formatted(int unit, const Format& format, const A&... values) {
   const std::array<OutItem, sizeof...(A)> items{as_out_item(values)...};
@@ -222,7 +230,7 @@ int write_direct_parts(int unit, int record, std::span<const WordsIn> parts);
 int read_direct_parts(int unit, int record, std::span<const WordsOut> parts);
 
 // Writes one unformatted record of the words (int, float, or spans of them).
-// Statuses: kNotOpen, kWrongUse, kWriteShort.
+// Statuses: kNotOpen, kWrongUse (also after a read error), kWriteShort.
 template <typename... W>
 int write_unformatted(int unit, const W&... words) {
   const std::array<WordsIn, sizeof...(W)> parts{words_in(words)...};

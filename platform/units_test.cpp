@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/shutdown.h"
 #include "platform/status.h"
 #include "platform/stop.h"
 #include "testing/capture.h"
@@ -344,6 +347,185 @@ TEST_F(UnitsTest, ConsoleUnitGoesThroughTheConsole) {
   float f;
   EXPECT_EQ(read_list(kConsoleUnit, f), kWrongUse);
   EXPECT_TRUE(unit_is_open(kConsoleUnit));
+  // The console takes text records only.
+  int v = 0;
+  EXPECT_EQ(write_unformatted(kConsoleUnit, 1), kWrongUse);
+  EXPECT_EQ(read_unformatted(kConsoleUnit, v), kWrongUse);
+  EXPECT_EQ(write_direct(kConsoleUnit, 1, 1), kWrongUse);
+  EXPECT_EQ(read_direct(kConsoleUnit, 1, v), kWrongUse);
+  EXPECT_EQ(cap.out_text, " *** The following error(s) occurred ***\n line=[abc]\n");
+}
+
+TEST_F(UnitsTest, WritingAfterALastLineWithoutLineEndKeepsThatLine) {
+  // The old last line stays a record of its own: it gets its line end
+  // before the first record written after it.
+  enum class Way { append_open, read_to_end_and_backspace, read_last_line, open_and_close };
+  struct Case {
+    const char* what;
+    std::string before;
+    Way way;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"append open", "one\r\ntwo", Way::append_open, "one\r\ntwo\r\nthree\r\n"},
+      {"read to the end, backspace", "one\r\ntwo", Way::read_to_end_and_backspace, "one\r\ntwo\r\nthree\r\n"},
+      {"write after the last line read", "one\r\ntwo", Way::read_last_line, "one\r\ntwo\r\nthree\r\n"},
+      {"LF line ends", "one\ntwo", Way::append_open, "one\ntwo\r\nthree\r\n"},
+      {"ends with LF", "one\ntwo\n", Way::read_to_end_and_backspace, "one\ntwo\nthree\r\n"},
+      {"ends with CR alone", "one\r\ntwo\r", Way::append_open, "one\r\ntwo\r\nthree\r\n"},
+      {"one line without line end", "two", Way::read_to_end_and_backspace, "two\r\nthree\r\n"},
+      {"empty", "", Way::append_open, "three\r\n"},
+      {"nothing written", "one\r\ntwo", Way::open_and_close, "one\r\ntwo"},
+  };
+  for (const Case& c : cases) {
+    job.write("app.txt", c.before);
+    const bool append = c.way == Way::append_open || c.way == Way::open_and_close;
+    ASSERT_EQ(unit_open(16, job.path("app.txt"), {FileStatus::old_file, append ? FilePosition::append : FilePosition::rewind}),
+              kOk)
+        << c.what;
+    std::string_view rec;
+    if (c.way == Way::read_to_end_and_backspace) {
+      int st;
+      while ((st = read_record(16, rec)) == kOk) {
+      }
+      ASSERT_EQ(st, kEndOfFile) << c.what;
+      ASSERT_EQ(unit_backspace(16), kOk) << c.what;
+    }
+    if (c.way == Way::read_last_line) {
+      ASSERT_EQ(read_record(16, rec), kOk) << c.what;
+      ASSERT_EQ(read_record(16, rec), kOk) << c.what;
+      EXPECT_EQ(rec, "two") << c.what;
+    }
+    if (c.way != Way::open_and_close) {
+      ASSERT_EQ(write_record(16, "three"), kOk) << c.what;
+    }
+    ASSERT_EQ(unit_close(16), kOk) << c.what;
+    EXPECT_EQ(job.read("app.txt"), c.after) << c.what;
+  }
+  // The records read back as they were written.
+  ASSERT_EQ(unit_open(16, job.path("app.txt"), {FileStatus::replace}), kOk);
+  ASSERT_EQ(write_record(16, "a"), kOk);
+  ASSERT_EQ(unit_close(16), kOk);
+  job.write("app.txt", "a\r\nb");
+  ASSERT_EQ(unit_open(16, job.path("app.txt"), {FileStatus::old_file, FilePosition::append}), kOk);
+  ASSERT_EQ(write_list(16, 7), kOk);
+  ASSERT_EQ(unit_rewind(16), kOk);
+  std::string_view rec;
+  ASSERT_EQ(read_record(16, rec), kOk);
+  ASSERT_EQ(read_record(16, rec), kOk);
+  EXPECT_EQ(rec, "b");
+  int seven = 0;
+  ASSERT_EQ(read_list(16, seven), kOk);
+  EXPECT_EQ(seven, 7);
+  ASSERT_EQ(unit_close(16), kOk);
+  // A line end that cannot be written is told.
+  job.write("app.txt", "one\r\ntwo");
+  set_write_faults({0, false, "app.txt"});
+  ASSERT_EQ(unit_open(16, job.path("app.txt"), {FileStatus::old_file, FilePosition::append}), kOk);
+  const int st = write_record(16, "three");
+  const int closed = unit_close(16);
+  EXPECT_TRUE(st == kWriteShort || closed == kWriteShort);
+  clear_write_faults();
+  EXPECT_EQ(job.read("app.txt").substr(0, 8), "one\r\ntwo");
+}
+
+TEST_F(UnitsTest, AReadErrorLeavesTheFileAsItWas) {
+  // A line over the 16 MB limit: the unit no longer knows where its records
+  // are, so writes and backspaces are refused until a rewind.
+  const std::string head = "first\r\nsecond\r\n";
+  const std::string file = head + std::string(17u << 20, 'x') + "\r\nafter\r\n";
+  job.write("long.txt", file);
+  ASSERT_EQ(unit_open(17, job.path("long.txt"), kTextOld), kOk);
+  std::string_view rec;
+  ASSERT_EQ(read_record(17, rec), kOk);
+  ASSERT_EQ(read_record(17, rec), kOk);
+  EXPECT_EQ(read_record(17, rec), kTooLong);
+  EXPECT_EQ(unit_backspace(17), kWrongUse);
+  EXPECT_EQ(write_record(17, "new"), kWrongUse);
+  EXPECT_EQ(write_list(17, 1), kWrongUse);
+  EXPECT_EQ(unit_backspace(17), kWrongUse);
+  ASSERT_EQ(unit_flush(17), kOk);
+  EXPECT_EQ(job.read("long.txt").size(), file.size());
+  ASSERT_EQ(unit_rewind(17), kOk);  // a known place again
+  ASSERT_EQ(read_record(17, rec), kOk);
+  EXPECT_EQ(rec, "first");
+  ASSERT_EQ(unit_backspace(17), kOk);
+  ASSERT_EQ(read_record(17, rec), kOk);
+  ASSERT_EQ(write_record(17, "new"), kOk);
+  ASSERT_EQ(unit_close(17), kOk);
+  EXPECT_EQ(job.read("long.txt"), "first\r\nnew\r\n");
+  // Closed and opened again: usable from its start.
+  job.write("long.txt", file);
+  ASSERT_EQ(unit_open(17, job.path("long.txt"), kTextOld), kOk);
+  for (int k = 0; k < 3; ++k) (void)read_record(17, rec);
+  ASSERT_EQ(unit_close(17), kOk);
+  EXPECT_EQ(job.read("long.txt").size(), file.size());
+
+  // Unformatted: broken or cut framing.
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+  };
+  const std::string one = framed_file({{5}}, false);
+  const Case cases[] = {
+      {"marks differ", one + bytes({4, 6, 0, 0, 0, 5, 0x82}), kBadSyntax},
+      {"bad mark", one + bytes({0x90, 1, 0x82}), kBadSyntax},
+      {"last block cut", one + bytes({4, 6, 0}), kReadShort},
+  };
+  for (const Case& c : cases) {
+    job.write("u.bin", c.file);
+    ASSERT_EQ(unit_open(18, job.path("u.bin"), kUnformattedOld), kOk) << c.what;
+    int v = 0;
+    ASSERT_EQ(read_unformatted(18, v), kOk) << c.what;
+    EXPECT_EQ(read_unformatted(18, v), c.status) << c.what;
+    EXPECT_EQ(unit_backspace(18), kWrongUse) << c.what;
+    EXPECT_EQ(write_unformatted(18, 9), kWrongUse) << c.what;
+    ASSERT_EQ(unit_close(18), kOk) << c.what;
+    EXPECT_EQ(job.read("u.bin"), c.file) << c.what;
+  }
+  // A record shorter than the read is read whole: the place is known.
+  job.write("u.bin", framed_file({{5}, {6}}, false));
+  ASSERT_EQ(unit_open(18, job.path("u.bin"), kUnformattedOld), kOk);
+  int w[2];
+  EXPECT_EQ(read_unformatted(18, std::span<int>(w)), kReadShort);
+  ASSERT_EQ(write_unformatted(18, 7), kOk);
+  ASSERT_EQ(unit_close(18), kOk);
+  EXPECT_EQ(job.read("u.bin"), framed_file({{5}, {7}}));
+}
+
+// The units and the format cache must outlive every static of the process:
+// at a normal end (return from main) the ordered shutdown runs after the
+// destructors of statics built after its first hook was registered. Run in
+// a child: a hook registered first, then units opened, then std::exit.
+bool units_survive_a_normal_end() {
+  kvl::testing::JobDir job;
+  const std::string bin = job.path("late.tmp"), text = job.path("late.res");
+  const auto r = kvl::testing::run_in_child([&]() -> int {
+    // An earlier hook (as the information files register), which also
+    // writes a record through a cached format.
+    register_shutdown(ShutdownStage::information_files, [] { (void)write_formatted(11, "(I3)", 2); });
+    if (unit_open(10, bin, kUnformattedNew) != kOk) return 3;
+    if (write_unformatted(10, 7) != kOk) return 4;
+    if (unit_open(11, text, kTextNew) != kOk) return 5;
+    if (write_formatted(11, "(I3)", 1) != kOk) return 6;
+    std::exit(0);  // as a return from main
+  });
+  const std::string got_bin = job.exists("late.tmp") ? job.read("late.tmp") : "(missing)";
+  const std::string got_text = job.exists("late.res") ? job.read("late.res") : "(missing)";
+  const bool good =
+      r.exit_code == 0 && got_bin == bytes({0x4B, 0x04, 0x07, 0, 0, 0, 0x04, 0x82}) && got_text == "  1\r\n  2\r\n";
+  if (!good) {
+    std::fprintf(stderr, "exit %d signal %d: %s\nunformatted:", r.exit_code, r.signal, r.err.c_str());
+    for (const char ch : got_bin) std::fprintf(stderr, " %02X", static_cast<unsigned char>(ch));
+    std::fprintf(stderr, "\nformatted: [%s]\n", got_text.c_str());
+  }
+  return good;
+}
+
+TEST(UnitsAtExit, UnitsOpenedAfterAShutdownHookAreClosedAtANormalEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing built yet
+  EXPECT_EXIT(std::_Exit(units_survive_a_normal_end() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(UnitsTest, AStopClosesOpenUnits) {

@@ -18,7 +18,9 @@ void intcer(const float& x1, const float& y1, const float& r1, const float& x2, 
             const float& r2, float& xa, float& ya, float& xb, float& yb);
 // Points of the arc of the circle (C, r) from P1 to P2 on the far side of
 // the chord from C, sampled so that each chord deviates at most tol from the
-// circle: P1, the kept samples from the one nearest P1 onward, P2. When r < tol, tol becomes r. Only P1 and P2
+// circle, within 1 % (the angular step is computed in single precision): P1,
+// the kept samples from the one nearest P1 onward, P2. When r < tol, tol
+// becomes r. Only P1 and P2
 // when the centre is on the line P1P2, when r <= 0 or tol <= 0, or when the
 // tolerance is too fine to step in single precision. X, Y hold 1001 points.
 void cerseg(float& tol, const float& xc, const float& yc, const float& r, const float& x1,

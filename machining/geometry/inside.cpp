@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,12 @@ PtcontWork& ptcont_work() {
 
 }  // namespace
 
+float ptdans_nudged(float x) {
+  // 0.001 is below half a float step from |x| = 32768 on: one step then.
+  const float moved = x + kVertexNudge;
+  return moved != x ? moved : std::nextafter(x, std::numeric_limits<float>::infinity());
+}
+
 void ptcoupe(const float& x1, const float& y1, const float& x2, const float& y2, const float& px,
              const float& py, int& flag) {
   const float ax = x1, ay = y1, bx = x2, by = y2, qx = px, qy = py;
@@ -141,7 +148,7 @@ void ptdans(const int& mode, const float& px, const float& py, int& flag, const 
   for (int i = 0; i < count; ++i) {
     const float xi = x[i];
     if (!(xi <= kAbsent)) continue;
-    if (std::abs(xi - tx) < kVertexNudge) tx += kVertexNudge;
+    if (std::abs(xi - tx) < kVertexNudge) tx = ptdans_nudged(tx);
     b.xmin = std::min(b.xmin, xi);
     b.xmax = std::max(b.xmax, xi);
     b.ymin = std::min(b.ymin, y[i]);
@@ -227,6 +234,16 @@ void ptcontm(const int& n, const float* x, const float* y, const int& nc, const 
 
 void senscon(const int& n, const float* x, const float* y, float& tol, int& sense) {
   const int count = n;
+  senscon_with(count, x, y, tol, sense, [&](float px, float py) {
+    int f;
+    ptdans(0, px, py, f, count, x, y);
+    return f;
+  });
+}
+
+void senscon_with(const int& n, const float* x, const float* y, float& tol, int& sense,
+                  const std::function<int(float, float)>& inside) {
+  const int count = n;
   if (!(tol > 0.0f)) tol = 0.2f;
   const float offset = std::min(0.1f * tol, 1.0f);
   sense = 1;
@@ -242,13 +259,22 @@ void senscon(const int& n, const float* x, const float* y, float& tol, int& sens
     if (len < 0.1f) continue;
     float xa, ya, xb, yb;
     decal2(1, x1, y1, x2, y2, offset, xa, ya, xb, yb);
-    int f;
-    ptdans(0, (xa + xb) / 2.0f, (ya + yb) / 2.0f, f, count, x, y);
-    if (f == 1) {
+    if (inside((xa + xb) / 2.0f, (ya + yb) / 2.0f) == 1) {
       ++in;
     } else {
       ++out;
     }
+  }
+  if (in + out == 0) {
+    // No sampled edge was long enough (a finely sampled contour): its
+    // turning sense is that of its signed area instead of a blind 1.
+    double area = 0.0;
+    for (int i = 0; i + 1 < count; ++i) {
+      if (x[i] >= kAbsent || x[i + 1] >= kAbsent) continue;
+      area += static_cast<double>(x[i]) * y[i + 1] - static_cast<double>(x[i + 1]) * y[i];
+    }
+    sense = area < 0.0 ? -1 : 1;
+    return;
   }
   sense = in < out ? -1 : 1;
 }

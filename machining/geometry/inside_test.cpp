@@ -51,6 +51,10 @@ TEST(Inside, PtdansTable) {
   ring.square(4, 4, 2, true);
   Points triangle;  // apex at (1, 1)
   triangle.add(0, 0), triangle.add(1, 1), triangle.add(2, 0), triangle.add(0, 0);
+  // The same shape where a float step is 0.0039: adding 0.001 moves nothing.
+  Points far_right, far_left;
+  far_right.add(39999, 0), far_right.add(40000, 1), far_right.add(40001, 0), far_right.add(39999, 0);
+  far_left.add(-40001, 0), far_left.add(-40000, 1), far_left.add(-39999, 0), far_left.add(-40001, 0);
 
   struct Case {
     const char* what;
@@ -68,6 +72,9 @@ TEST(Inside, PtdansTable) {
       // Below the apex at x = 1; at x = 1.001 the point is above the edge.
       {"moved past the apex", &triangle, 1, 0.9995f, 0, 1},
       {"under the apex", &triangle, 1, 0.99f, 1, 0},
+      {"under the apex at x 40000", &far_right, 40000, 0.99f, 1, 0},
+      {"under the apex at x -40000", &far_left, -40000, 0.99f, 1, 0},
+      {"above the edge past the apex at x 40000", &far_right, 40000, 0.999f, 0, 1},
   };
   for (const auto& c : cases) {
     int f0 = 7, f1 = 7;
@@ -216,12 +223,18 @@ TEST(Inside, PtcontmOverSeveralContours) {
 }
 
 TEST(Inside, SensconTable) {
-  Points ccw, cw, many;
+  Points ccw, cw, many, fine, fine_ccw;
   ccw.square(0, 0, 10);
   cw.square(0, 0, 10, true);
   for (int i = 0; i <= 200; ++i) {  // a sampled clockwise circle
     const float a = -6.2831853f * static_cast<float>(i % 200) / 200.0f;
     many.add(5 * std::cos(a), 5 * std::sin(a));
+  }
+  // Edges of 0.016, all too short to sample: the sense comes from the area.
+  for (int i = 0; i <= 12000; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i % 12000) / 12000.0f;
+    fine.add(30 * std::cos(-a), 30 * std::sin(-a));
+    fine_ccw.add(30 * std::cos(a), 30 * std::sin(a));
   }
   struct Case {
     const Points* p;
@@ -231,6 +244,7 @@ TEST(Inside, SensconTable) {
   } cases[] = {
       {&ccw, 0.2f, 1, 0.2f}, {&cw, 0.2f, -1, 0.2f}, {&ccw, 0.0f, 1, 0.2f},
       {&cw, -3.0f, -1, 0.2f}, {&many, 0.2f, -1, 0.2f}, {&ccw, 5.0f, 1, 5.0f},
+      {&fine, 0.2f, -1, 0.2f}, {&fine_ccw, 0.2f, 1, 0.2f},
   };
   for (const auto& c : cases) {
     float tol = c.tol;

@@ -41,8 +41,10 @@ void shell_sort(int n, float* a, Companion* b) {
     gap /= 2;
     if (gap == 0) return;  // a gap-0 pass would compare an element with itself forever
     for (int j = 0; j + gap < n; ++j) {
-      // Exchanges on equality too, stepping back by the gap.
-      for (int i = j; i >= 0 && a[i] >= a[i + gap]; i -= gap) {
+      // Exchanges on greater only, stepping back by the gap: an exchange on
+      // ties would walk every element of a run of equal keys back to its
+      // start (quadratic time).
+      for (int i = j; i >= 0 && a[i] > a[i + gap]; i -= gap) {
         std::swap(a[i], a[i + gap]);
         if (b != nullptr) std::swap(b[i], b[i + gap]);
       }

@@ -74,10 +74,35 @@ TEST(Sorting, TrishelOnTwoElementsSortsInOnePass) {
   EXPECT_EQ(a, (std::vector<float>{7.0f}));
 }
 
-TEST(Sorting, Trishe2CarriesItsCompanionAndExchangesEqualKeys) {
-  // Equal keys are exchanged: the shell sort is not stable.
+TEST(Sorting, ShellSortsRunsOfEqualKeysInLinearishTime) {
+  // Exchanging equal keys would step every tie back to the start of its run:
+  // minutes for 65535 equal keys, where distinct keys take milliseconds.
+  const int n = 65535;
+  const testing::ChildResult r = test::run_bounded(
+      [&] {
+        std::vector<float> a(n, 3.0f), b(n), c(n, -1.0f);
+        for (int i = 0; i < n; ++i) b[i] = static_cast<float>(i);
+        trishe2(n, a.data(), b.data());
+        trishel(n, c.data());
+        for (int i = 0; i < n; ++i) {
+          if (a[i] != 3.0f || c[i] != -1.0f) return 3;
+          if (b[i] != static_cast<float>(i)) return 4;  // nothing to exchange
+        }
+        return 0;
+      },
+      5);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(Sorting, Trishe2CarriesItsCompanion) {
+  // Equal keys stay where they are; greater ones are exchanged.
   std::vector<float> a = {1.0f, 1.0f}, b = {10.0f, 20.0f};
   trishe2(2, a.data(), b.data());
+  EXPECT_EQ(b, (std::vector<float>{10.0f, 20.0f}));
+  a = {2.0f, 1.0f};
+  trishe2(2, a.data(), b.data());
+  EXPECT_EQ(a, (std::vector<float>{1.0f, 2.0f}));
   EXPECT_EQ(b, (std::vector<float>{20.0f, 10.0f}));
 
   const int n = 32767;

@@ -10,10 +10,11 @@ namespace {
 
 constexpr float kHalfPi = 1.57079637f;     // the largest folded angle
 constexpr float kMinAngle = 0.0001f;
-constexpr float kAngleStep = 0.005f;       // filtpts: growth of the pre-merge angle
+constexpr float kAngleStep = 0.005f;       // filtpts: the pre-merge angle
 constexpr float kMaxDeviation = 0.005f;    // filtang: accumulated half-turns
 constexpr int kPreMergeRestart = 9999;     // filtang: output size that doubles the angle
-constexpr int kPreMergeTarget = 5000;      // filtpts: chord test runs below this
+constexpr int kPreMergeTarget = 5000;      // filtpts: chord test on the pre-merge below this
+constexpr int kChordWindow = 4999;         // filtpts: most points a chord spans
 constexpr float kMinChordTol = 0.01f;
 constexpr float kOutsideChord = 10000000.0f;
 
@@ -113,11 +114,14 @@ void filtpts(const float& tol, const int& n, const float* x, const float* y, con
   float* py = w.y.data();
   float* pz = w.z.data();
 
-  // Pre-merge until fewer than 5000 points, or until the angle is past pi/2.
+  // Pre-merge at the starting angle. A chain that it leaves at 5000 points or
+  // more is chord-thinned itself, in windows: growing the angle instead would
+  // drop points whatever their deviation.
   int pm = 0;
-  for (float a = kAngleStep;; a += kAngleStep) {
-    const float used = pre_merge(a, count, x, y, z, pm, px, py, pz);
-    if (pm < kPreMergeTarget || used > kHalfPi || a > kHalfPi) break;
+  pre_merge(kAngleStep, count, x, y, z, pm, px, py, pz);
+  if (pm >= kPreMergeTarget && t >= kMinChordTol) {
+    for (int i = 0; i < count; ++i) px[i] = x[i], py[i] = y[i], pz[i] = z[i];
+    pm = count;
   }
 
   int k = 0;
@@ -125,9 +129,9 @@ void filtpts(const float& tol, const int& n, const float* x, const float* y, con
     int anchor = 0;
     xo[k] = px[0], yo[k] = py[0], zo[k] = pz[0], ++k;
     for (int e = 1; e < pm; ++e) {
-      // The scan is quadratic in a chord's length: a chain that stayed at
-      // 5000 points or more is cut at least every 4999 points.
-      if (e - anchor >= kPreMergeTarget - 1) {
+      // The scan is quadratic in a chord's length: a chord spans at most
+      // kChordWindow points.
+      if (e - anchor >= kChordWindow) {
         anchor = e - 1;
         xo[k] = px[anchor], yo[k] = py[anchor], zo[k] = pz[anchor], ++k;
         continue;

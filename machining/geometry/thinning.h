@@ -6,13 +6,14 @@
 
 namespace kvl::machining {
 
-// The chain thinned to m points: pre-merge with an angle growing by 0.005
-// from 0.005 until fewer than 5000 points remain, then, when tol >= 0.01 and
-// more than 2 points remain, the chord test with tolerance tol. For a chain
-// that no angle brings below 5000 points the angle stops growing once it
-// passes pi/2 (a larger one can remove nothing more), and its chords span at
-// most 4999 pre-merged points. The last input point always ends the result.
-// XO, YO, ZO hold n + 1 points.
+// The chain thinned to m points: pre-merge with angle 0.005, then, when
+// tol >= 0.01 and more than 2 points remain, the chord test with tolerance
+// tol on the pre-merged chain. When the pre-merge leaves 5000 points or more,
+// the chord test runs on the input chain itself instead, each chord spanning
+// at most 4999 points, so that every removed point lies within tol of its
+// chord whatever the chain's length (below 0.01 the pre-merge is the result).
+// The last input point always ends the result. XO, YO, ZO hold n + 1 points
+// and may be the input arrays.
 void filtpts(const float& tol, const int& n, const float* x, const float* y, const float* z,
              int& m, float* xo, float* yo, float* zo);
 // Pre-merge with angle a: a point is dropped when the chain turns by less

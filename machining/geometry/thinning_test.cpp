@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "machining/geometry/geometry.h"
@@ -29,6 +30,73 @@ float segment_distance(float px, float py, float ax, float ay, float bx, float b
   float t = l2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0.0f;
   t = std::fmax(0.0f, std::fmin(1.0f, t));
   return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// Largest distance of an input point from the output chord that spans it.
+// The output must be a subsequence of the input; -1 when it is not.
+double max_deviation(const Chain& in, const Chain& out) {
+  double worst = 0.0;
+  int i = 0;
+  for (int o = 0; o + 1 < out.n(); ++o) {
+    while (i < in.n() && !(in.x[i] == out.x[o] && in.y[i] == out.y[o])) ++i;
+    const int from = i;
+    ++i;
+    while (i < in.n() && !(in.x[i] == out.x[o + 1] && in.y[i] == out.y[o + 1])) ++i;
+    if (i >= in.n()) return -1.0;
+    const double ax = out.x[o], ay = out.y[o], bx = out.x[o + 1], by = out.y[o + 1];
+    const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+    for (int j = from + 1; j < i; ++j) {
+      double t = l2 > 0 ? ((in.x[j] - ax) * dx + (in.y[j] - ay) * dy) / l2 : 0.0;
+      t = std::fmax(0.0, std::fmin(1.0, t));
+      worst = std::fmax(worst, std::hypot(in.x[j] - (ax + t * dx), in.y[j] - (ay + t * dy)));
+    }
+  }
+  return worst;
+}
+
+TEST(Thinning, LongChainsStayWithinTheirTolerance) {
+  // Chains that the first pre-merge cannot bring below 5000 points: random
+  // walks of 0.1 steps, a zigzag of amplitude 1 and a staircase of right
+  // angles. A thinning that moves them by more than tol would cut the part.
+  const testing::ChildResult r = test::run_bounded(
+      [] {
+        int failures = 0;
+        for (const int n : {4999, 6000, 9000, 20000}) {
+          Chain walk;
+          unsigned s = 777u + static_cast<unsigned>(n);
+          float heading = 0, px = 0, py = 0;
+          for (int i = 0; i < n; ++i) {
+            walk.add(px, py);
+            s = s * 1103515245u + 12345u;
+            heading += (static_cast<float>((s >> 8) % 2001u) - 1000.0f) / 1000.0f;
+            px += 0.1f * std::cos(heading), py += 0.1f * std::sin(heading);
+          }
+          const Chain out = thin(walk, 0.01f);
+          const double dev = max_deviation(walk, out);
+          if (dev < 0 || dev > 0.01 * 1.001 || out.n() >= walk.n()) {
+            std::printf("walk of %d points: %d left, deviation %g\n", n, out.n(), dev);
+            ++failures;
+          }
+        }
+        Chain zig, stair;
+        for (int i = 0; i < 20000; ++i) {
+          zig.add(static_cast<float>(i) * 0.1f, static_cast<float>(i % 2));
+          stair.add(static_cast<float>((i + 1) / 2), static_cast<float>(i / 2));
+        }
+        for (const Chain* c : {&zig, &stair}) {
+          const Chain out = thin(*c, 0.05f);
+          const double dev = max_deviation(*c, out);
+          // Every corner is a turning point.
+          if (dev < 0 || dev > 0.05 || out.n() != c->n()) {
+            std::printf("zigzag: %d points left, deviation %g\n", out.n(), dev);
+            ++failures;
+          }
+        }
+        return failures;
+      },
+      120);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
 }
 
 TEST(Thinning, BelowTheChordToleranceOnlyPreMerges) {
@@ -148,21 +216,23 @@ TEST(Thinning, FiltangRestartsWithTheAngleDoubled) {
   EXPECT_EQ(out.x[m - 1], c.x.back());
 }
 
-TEST(Thinning, EndsOnChainsNothingCanShorten) {
-  // A 20000-point zigzag with right-angle turns and a chain of 6000
-  // separators: no angle brings either below 5000 points.
+TEST(Thinning, LongChainsAreCutIntoWindows) {
+  // A straight line of 20000 points with a turn of 0.2 rad at every point
+  // too small to leave the tolerance, and a chain of 6000 separators: the
+  // pre-merge keeps both above 5000 points, so the chord test runs on the
+  // chain itself in windows of at most 4999 points.
   const testing::ChildResult r = test::run_bounded(
       [] {
-        Chain zig, seps;
+        Chain wiggle, seps;
         for (int i = 0; i < 20000; ++i) {
-          zig.add(static_cast<float>((i + 1) / 2), static_cast<float>(i / 2));
+          wiggle.add(static_cast<float>(i) * 0.01f, static_cast<float>(i % 2) * 0.001f);
         }
         for (int i = 0; i < 6000; ++i) seps.separator();
-        const Chain a = thin(zig, 0.05f), b = thin(seps, 0.05f);
-        // The pre-merge leaves a diagonal line of every other corner; the
-        // chord test then keeps a cut every 4999 of its points.
-        if (a.n() < 3 || a.n() > 10) return 3;
-        if (a.x.back() != zig.x.back() || a.y.back() != zig.y.back()) return 4;
+        const Chain a = thin(wiggle, 0.05f), b = thin(seps, 0.05f);
+        // Window ends 4998 points apart: points 0, 4998, 9996, 14994, 19992
+        // and the last.
+        if (a.n() != 6) return 3;
+        if (a.x[1] != wiggle.x[4998] || a.x.back() != wiggle.x.back()) return 4;
         if (b.n() != seps.n()) return 5;
         return 0;
       },

@@ -165,7 +165,7 @@ void write_journal() {
 }
 
 void end_run() {
-  if (run_state().v.zone_mode) stop_zone_mode();
+  if (run_state().v.zone_mode) merge_zone_files();
   machining::errfin();
 }
 

@@ -35,8 +35,8 @@ void delete_consumed();
 void write_journal();
 // The plunge-point table on the journal's unit.
 void jrnper(const int& unit);
-// The normal end: in zone mode the stop of the merge not built yet;
-// otherwise errfin.
+// The normal end: in zone mode the merge of the zone files into the
+// result file first; then errfin.
 void end_run();
 
 }  // namespace kvl::levrough

@@ -68,6 +68,9 @@ void expect_merge_stop(const testing::LevroughJob& job, const testing::ChildResu
   EXPECT_TRUE(job.has_tmp("erreur.tmp"));
   EXPECT_FALSE(job.exists(job.zone_rel("outil3.res")));
   EXPECT_TRUE(job.has_tmp("journal.tmp"));
+  // The contour files stay with the zone files, for the next try.
+  EXPECT_TRUE(job.has_tmp("pm1.1"));
+  EXPECT_TRUE(job.has_tmp("pm1.2"));
 }
 
 TEST_F(LevroughZoneRun, TheZoneFilesAreMergedIntoTheResultFile) {
@@ -86,6 +89,8 @@ TEST_F(LevroughZoneRun, TheZoneFilesAreMergedIntoTheResultFile) {
   EXPECT_EQ(result(), result_file(want));
   EXPECT_FALSE(job.has_tmp("zone1.tmp"));
   EXPECT_FALSE(job.has_tmp("zone2.tmp"));
+  EXPECT_FALSE(job.has_tmp("pm1.1"));
+  EXPECT_FALSE(job.has_tmp("pm1.2"));
   EXPECT_FALSE(job.has_tmp("erreur.tmp"));
   EXPECT_TRUE(job.has_tmp("journal.tmp"));
   // The merge's title between lines of seven blanks, after the run's own.

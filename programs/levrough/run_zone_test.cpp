@@ -143,6 +143,23 @@ TEST_F(LevroughZoneRun, LinksAreLiftedOverTheStockSections) {
   }
 }
 
+TEST_F(LevroughZoneRun, NoCutterForTheStockMapAndNoBrutyBin) {
+  // A ball of 0.5: no cutter mesh within the map's tolerance of 0.7, so the
+  // map stays uncut; brutx.bin alone raises it.
+  testing::LevroughJobTables t = two_zones();
+  t.parameters[3] = 0.5f;
+  t.parameters[4] = 0;
+  const testing::ChildResult r = build_and_run(t, testing::stock_block(0, 70, 0, 20, 2, 5));
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\n no cutter for the stock map: links stay above the uncut stock\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n bruty.bin not found: the stock map stands on brutx.bin alone\n"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(job.exists(job.zone_rel("outil3.res")));
+  EXPECT_FALSE(job.has_tmp("zone1.tmp"));
+  EXPECT_FALSE(job.has_tmp("zone2.tmp"));
+}
+
 TEST_F(LevroughZoneRun, ABadStockSectionFileStopsTheRunAndKeepsTheZoneFiles) {
   testing::LevroughJobTables t = two_zones();
   job.build(t);

@@ -76,10 +76,10 @@ void finish_toolpath() {
     const std::string file(workfiles::base_name(CFText(name).trimmed()));
     close_checked(s.result_unit, file + ": cannot be written");
     s.result_unit = -1;
+    delete_consumed();
   } else {
-    close_zone_group();
+    close_zone_group();  // the toolpath is complete once the merge wrote it
   }
-  delete_consumed();
 }
 
 void delete_consumed() {
@@ -165,7 +165,10 @@ void write_journal() {
 }
 
 void end_run() {
-  if (run_state().v.zone_mode) stop_zone_mode();
+  if (run_state().v.zone_mode) {
+    merge_zone_files();
+    delete_consumed();
+  }
   machining::errfin();
 }
 

@@ -27,16 +27,18 @@ inline constexpr int kJournalUses = 999;
 // The rapid at the clearance above the current point (when there is one)
 // and the block marker, then the result file (or zone file 1 with
 // stock.opt) is closed; in zone mode without stock.opt a zone file still
-// open is closed the same way. Then the contour files read are deleted:
-// only now, so that a run that stops before its toolpath is complete
-// (a write that fails, a damaged input) keeps every input for the next try.
+// open is closed the same way. Then, outside zone mode, the contour files
+// read are deleted: only now, so that a run that stops before its toolpath
+// is complete (a write that fails, a damaged input) keeps every input for
+// the next try. In zone mode the toolpath is complete once the merge has
+// written the result file: end_run deletes them then.
 void finish_toolpath();
 void delete_consumed();
 void write_journal();
 // The plunge-point table on the journal's unit.
 void jrnper(const int& unit);
-// The normal end: in zone mode the stop of the merge not built yet;
-// otherwise errfin.
+// The normal end: in zone mode the merge of the zone files into the
+// result file first, then the contour files read are deleted; then errfin.
 void end_run();
 
 }  // namespace kvl::levrough

@@ -22,7 +22,7 @@ inline constexpr const char* kHeader = "      1.30         0\r\n";
 // The catalogue of the tests: "t<n>" at each line the run shows.
 inline std::map<int, std::string> test_catalogue() {
   std::map<int, std::string> c;
-  for (int n : {29, 30, 31, 32, 33, 34, 35, 66, 69, 70, 71}) c[n] = "t" + std::to_string(n);
+  for (int n : {29, 30, 31, 32, 33, 34, 35, 42, 66, 69, 70, 71}) c[n] = "t" + std::to_string(n);
   return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "machining/trace/fileunits.h"
 #include "machining/trace/outilres.h"
@@ -9,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/units.h"
 #include "programs/levrough/run_state.h"
+#include "programs/levrough/zonemerge/fuszones.h"
 #include "programs/workfiles/stops.h"
 #include "programs/workfiles/names.h"
 #include "programs/workfiles/records.h"
@@ -18,6 +20,7 @@ namespace kvl::levrough {
 namespace {
 
 constexpr float kNoCurrent = 99990.0f;
+constexpr float kReducedRadius = 0.75f;  // of the outer radius: the merge's grid margin and pass tolerances
 
 }  // namespace
 
@@ -65,6 +68,23 @@ void close_zone_group() {
   if (st != platform::kOk) workfiles::stop_run(g.file + ": cannot be written");
 }
 
-void stop_zone_mode() { workfiles::stop_run("zone mode is not built yet"); }
+void merge_zone_files() {
+  RunState& s = run_state();
+  const RunValues& v = s.v;
+  const ZoneGroups& g = s.groups;
+  const int nz = g.largest;
+  std::vector<float> xmin, xmax, ymin, ymax;
+  for (int k = 0; k <= nz; ++k) {
+    const Box& b = g.box[static_cast<std::size_t>(k)];
+    xmin.push_back(b.xmin);
+    xmax.push_back(b.xmax);
+    ymin.push_back(b.ymin);
+    ymax.push_back(b.ymax);
+  }
+  const float reduced_radius = v.outer_radius * kReducedRadius;
+  fuszones(s.levels.count, s.levels.z.data(), kCut, kPlunge, kRapid, v.tool, v.clearance, v.margin, v.clearance,
+           v.step, reduced_radius, v.angle, nz, xmin.data(), xmax.data(), ymin.data(), ymax.data(), g.top.data(),
+           v.traversal);
+}
 
 }  // namespace kvl::levrough

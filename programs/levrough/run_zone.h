@@ -19,8 +19,12 @@ void close_zone_group();
 // The rapid at the clearance above the current point (when there is one)
 // and the block marker, on the unit.
 void write_end_moves(int unit);
-// The merge of the zone files into the tool's result file is not built:
-// the stop that ends a zone-mode run once its zone files are written.
-[[noreturn]] void stop_zone_mode();
+// The last step of a zone-mode run: the zone files of groups 0 to the
+// largest group written are merged into the tool's result file (fuszones)
+// with the level table, the move codes, the tool, the clearance (as the
+// ceiling of the links and as the final retract), the approach margin, the
+// step width, 0.75 x the outer radius, the entry angle, the group boxes and
+// top Z values and the traversal mode. A failed merge stops the run.
+void merge_zone_files();
 
 }  // namespace kvl::levrough

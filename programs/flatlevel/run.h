@@ -84,4 +84,8 @@ void flat_run(FlatlevelRun& run);
 
 void finish(FlatlevelRun& run);
 
+// The steps of a run in order, from show_start to finish (main's body once
+// the variant is set).
+void run_flatlevel(FlatlevelRun& run);
+
 }  // namespace kvl::flatlevel

@@ -17,6 +17,7 @@ const std::map<int, std::string> kCatalogue = {
     {33, "Bottom level Z :"},
     {34, "Clearance height Z :"},
     {35, "Level step :"},
+    {36, "Clipping the flat levels with the stock"},
     {42, "Merging the zone paths"},
     {66, "PLUNGE POINTS USED"},
     {69, "Z-level roughing in progress"},

@@ -15,6 +15,8 @@ enum class PocketJobKind {
   roughing,       // contour files with their passes
   contours_only,  // contour files as the module before contprep leaves them
   finishing,      // with the inputs of contchain and bandsweep too
+  flat_levels,    // flatlevel's copy for its level pass
+  flat_stock,     // added to flatlevel's copy after its level pass
 };
 
 inline void build_pocket_job(const testing::LevroughJob& job, const PocketTables& tables,
@@ -24,8 +26,14 @@ inline void build_pocket_job(const testing::LevroughJob& job, const PocketTables
   options.unset = testing::levrough_env_unset();
   const testing::ChildResult built = testing::run_in_child(
       [&] {
-        write_pocket_job(job.root(), tables, kind == PocketJobKind::contours_only);
-        if (kind == PocketJobKind::finishing) write_finishing_inputs(job.root(), tables);
+        if (kind == PocketJobKind::flat_levels) {
+          write_flat_job(job.root(), tables);
+        } else if (kind == PocketJobKind::flat_stock) {
+          write_flat_between(job.root(), tables);
+        } else {
+          write_pocket_job(job.root(), tables, kind == PocketJobKind::contours_only);
+          if (kind == PocketJobKind::finishing) write_finishing_inputs(job.root(), tables);
+        }
         return 0;
       },
       options);

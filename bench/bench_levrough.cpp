@@ -134,7 +134,8 @@ void entry_file_cycles(benchmark::State& state, const LevelSet& set) {
     for (int last : set.end) {
       {
         kvl::levrough::EntryWriter out;
-        for (int i = first; i <= last + 3; ++i) out.put(set.x[static_cast<std::size_t>(std::min(i, last) - 1)], 0.0f, -99999.0f);
+        for (int i = first; i <= last + 3; ++i)
+          out.put(set.x[static_cast<std::size_t>(std::min(i, last) - 1)], 0.0f, -99999.0f);
         out.close();
       }
       kvl::levrough::EntryReader in;

@@ -143,7 +143,8 @@ inline bool finite_lines(std::string_view text) {
 
 // Runs the case with its result file `path` on `unit`; true when every
 // point written is finite and the chosen user point is one of them.
-inline bool run(const std::uint8_t* data, std::size_t size, const std::string& path, int unit, std::string* text = nullptr) {
+inline bool run(const std::uint8_t* data, std::size_t size, const std::string& path, int unit,
+                std::string* text = nullptr) {
   Case c = decode(data, size);
   testing::BoxPartModel model(c.boxes);
   if (platform::unit_open(unit, path, {platform::FileStatus::replace}) != platform::kOk) return true;

@@ -17,7 +17,7 @@ TEST(FuzzCase, SeededRandomLevels) {
   std::mt19937 rng(20240611);
   const std::string path = job.job().path(job.job().tmp_rel("fuzz.res"));
   int with_moves = 0;
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rng() % 700));
     for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
     std::string text;
@@ -25,7 +25,7 @@ TEST(FuzzCase, SeededRandomLevels) {
     EXPECT_FALSE(job.has_tmp("first.tmp")) << "round " << round;
     if (!text.empty()) ++with_moves;
   }
-  EXPECT_GT(with_moves, 200);  // the cases do machine something
+  EXPECT_GT(with_moves, 700);  // the cases do machine something
 }
 
 }  // namespace

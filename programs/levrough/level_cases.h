@@ -7,22 +7,14 @@
 
 #include "programs/levrough/lrrdr.h"
 #include "programs/levrough/usiniv.h"
+#include "programs/roughing/test_contours.h"
 
 namespace kvl::levrough::cases {
 
-struct Pt {
-  float x, y;
-};
-
-// Closed square of the given side from (x0, y0), turning positively.
-inline std::vector<Pt> square(float x0, float y0, float side) {
-  return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}, {x0, y0}};
-}
-inline std::vector<Pt> rectangle(float x0, float y0, float w, float h) {
-  return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}, {x0, y0}};
-}
-// The same points the other way round.
-inline std::vector<Pt> reversed(std::vector<Pt> pts) { return {pts.rbegin(), pts.rend()}; }
+using test::Pt;
+using test::rectangle;
+using test::reversed;
+using test::square;
 
 struct LevelSet {
   std::vector<float> x, y;

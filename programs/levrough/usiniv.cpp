@@ -19,7 +19,7 @@
 #include "programs/roughing/liaison.h"
 #include "programs/roughing/nearest.h"
 #include "programs/roughing/part_queries.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levrough {
 
@@ -84,7 +84,7 @@ void check_table(const LevelZone& in) {
     ok = in.end[c - 1] > previous && in.end[c - 1] <= in.npts;
     previous = in.end[c - 1];
   }
-  if (!ok) stop_run("usiniv: bad contour table");
+  if (!ok) workfiles::stop_run("usiniv: bad contour table");
 }
 
 class LevelMachining {
@@ -508,6 +508,7 @@ class LevelMachining {
 
 void usiniv(const LevelZone& in, float& cx, float& cy, int& entry_found) {
   check_table(in);
+  if (in.ncont == 0) return;
   LevelMachining(in, cx, cy, entry_found).run();
 }
 

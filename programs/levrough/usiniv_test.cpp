@@ -9,6 +9,7 @@
 #include "testing/box_part_model.h"
 #include "testing/result_lines.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levrough {
 namespace {
@@ -299,17 +300,27 @@ TEST(Usiniv, CommonEntrySense) {
   }
 }
 
+TEST(Usiniv, NoContoursNoMoves) {
+  testing::BoxPartModel model({kFloor});
+  LevelSet set;
+  Place run{5, -3};
+  EXPECT_EQ(machine(set, run), "");
+  EXPECT_EQ(run.cx, 5.0f);
+}
+
 TEST(Usiniv, BadContourTableStops) {
   testing::RoughingJob job;
   LevelSet set;
   set.add(square(0, 0, 10));
   set.end[0] = 6;  // past the points
-  const auto r = job.run_stopping([&] {
-    set.reset_state();
-    Place run;
-    usiniv(set.zone(job.kUnit), run.cx, run.cy, run.found);
-  });
-  testing::expect_stop(job, r, "usiniv: bad contour table");
+  testing::expect_run_stop(
+      job.job(),
+      [&] {
+        set.reset_state();
+        Place run;
+        usiniv(set.zone(job.kUnit), run.cx, run.cy, run.found);
+      },
+      "usiniv: bad contour table");
 }
 
 }  // namespace

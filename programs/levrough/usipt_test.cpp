@@ -7,6 +7,7 @@
 #include "programs/levrough/level_cases.h"
 #include "programs/levrough/lrrdr.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levrough {
 namespace {
@@ -129,15 +130,17 @@ TEST(Usipt, PolylineOf4990PointsAtMost) {
     SCOPED_TRACE(c.what);
     testing::RoughingJob job;
     job.put_tmp("first.tmp", pass_of(c.before, c.level));
-    const auto r = job.run_stopping([] {
+    const auto body = [] {
       set_residuals({{5, 5}});
       VisitTable t;
       usipt(4.0f, t);
-    });
-    if (c.stops)
-      testing::expect_stop(job, r, "nn > 5000");
-    else
+    };
+    if (c.stops) {
+      testing::expect_run_stop(job.job(), body, "nn > 5000");
+    } else {
+      const auto r = testing::run_with_trace(job.job(), body);
       EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    }
   }
 }
 

@@ -87,13 +87,14 @@ std::string machine(const testing::RoughingJob& job, const ZoneSet& set, Place& 
   return job.result();
 }
 
-// A pocket 0..40 with a ring 4..36 one step inside it and an island ring
-// 16..24, entered from the plunge point (2, 2).
+// A pocket 0..40 (the zone's outer group) with rings 4..36 and 16..24
+// inside it, entered from the plunge point (2, 2).
 ZoneSet rings() {
   ZoneSet s;
   s.add(square(0, 0, 40));
   s.add(square(4, 4, 32));
   s.add(square(16, 16, 8));
+  s.groups = 1;
   return s;
 }
 
@@ -110,7 +111,7 @@ TEST(Usiniv, NearestFirstWithAndWithoutALink) {
   // contour 1 to its corner, (0, 4), and round it backwards (that point
   // lies outside it); the hop back to (0, 2) stays in the zone and comes
   // from the contour just cut: no link.
-  // 3: the island ring, 17 away: linked to (4, 16) on the ring.
+  // 3: the inner ring, 12 away: linked to (4, 16) on the ring.
   EXPECT_EQ(passes.rounds,
             (std::vector<Pass>{at_level({{2, 2}, {0, 2}, {0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 2}}),
                                at_level({{0, 4}, {4, 4}, {4, 36}, {36, 36}, {36, 4}, {4, 4}}),
@@ -224,7 +225,8 @@ TEST(Usiniv, TheRampContourAndItsStart) {
       {"a contour above 2H wins: from the end of its longest side", 5, 1, 0, 3, {20, 5, kLevel}, {25, 10, kLevel}},
       {"below 1 degree it needs 4H", 5, 1, 0, 0.5f, {0, 20, kLevel}, {30, 0, kLevel}},
       {"a small mark keeps it out", 5, 1, kSmallContour, 3, {0, 20, kLevel}, {30, 0, kLevel}},
-      {"last contour of flag 0: from the first point of the first such contour", 3, 0, 0, 3, {20, 5, kLevel},
+      {"last contour of flag 0: from the point of contour 1 nearest the first point of the first such contour", 3,
+       0, 0, 3, {20, 0, kLevel},
        {30, 0, kLevel}},
   };
   for (const auto& c : cases) {
@@ -281,14 +283,15 @@ TEST(Usiniv, AnEmptyEntryPassWritesNothingForItsContour) {
   Place at;
   // Contour 2 is nearest the plunge point; its pass is emptied, so nothing
   // is written and there is no current point. Contour 1 follows all the
-  // same, entered from the done point nearest it, (30, 10) on contour 2,
-  // with a link.
+  // same, from the done point nearest it, (30, 10) on contour 2; the move
+  // from there to its foot (10, 10) would leave the zone, so the pass is
+  // entered at its foot, with a link.
   const std::string lines = machine(job, s, at, [](PocketZone& z) { z.px = 42, z.py = 5; });
   set_entry_observer({});
   EXPECT_EQ(round, 2);
-  EXPECT_EQ(lines, testing::result_lines(std::vector<Move>{kBlockMarker, {30, 10, 25, kRapid}, {30, 10, 0.5, kRapid},
-                                                           {30, 10, -5, kPlunge}} +
-                                         cuts({{30, 10}, {10, 10}, {10, 0}, {0, 0}, {0, 10}, {10, 10}})));
+  EXPECT_EQ(lines, testing::result_lines(std::vector<Move>{kBlockMarker, {10, 10, 25, kRapid}, {10, 10, 0.5, kRapid},
+                                                           {10, 10, -5, kPlunge}} +
+                                         cuts({{10, 10}, {10, 0}, {0, 0}, {0, 10}, {10, 10}})));
   EXPECT_EQ(lvp.done[1] + lvp.done[2], 2);
 }
 

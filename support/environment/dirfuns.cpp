@@ -285,7 +285,29 @@ int dir_free(DirList* list) {
   return 0;
 }
 
+namespace {
+
+// A name without wildcards that names an entry exactly: what the listing
+// would find first, told by one status call instead of reading the whole
+// directory (which made every open cost time in proportion to the files
+// beside it). Names that only match in another letter case, patterns, "."
+// and "..", and the contchain matcher still go through the listing.
+bool exact_entry_exists(const char* path) {
+  while (*path >= 1 && *path <= 32) ++path;
+  const std::string_view s(path);
+  const std::size_t cut = s.rfind('\\');
+  const std::string_view name = cut == std::string_view::npos ? s : s.substr(cut + 1);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("*?/") != std::string_view::npos) return false;
+  if (platform::variant() == platform::Variant::contchain) return false;
+  std::string dir = cut == std::string_view::npos ? std::string(".") : std::string(s.substr(0, cut));
+  if (dir.empty()) dir = "\\";
+  return platform::stat_file(dir + '\\' + std::string(name)).has_value();
+}
+
+}  // namespace
+
 int file_exists(const char* path) {
+  if (path != nullptr && exact_entry_exists(path)) return 1;
   DirList* list = dir_list(path);
   const int found = dir_count(list) > 0 ? 1 : 0;
   dir_free(list);

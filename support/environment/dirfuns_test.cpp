@@ -176,6 +176,29 @@ TEST_F(DirFiles, GrowsPastFiftyAndEmptyCases) {
   EXPECT_EQ(file_exists((dir() + "\\.*").c_str()), 0);  // "." and ".." are not listed
 }
 
+// Exact names are told by a status call; what they find must stay what the
+// listing finds.
+TEST_F(DirFiles, FileExistsOnExactNames) {
+  job_.write("w/Level.tmp", "");
+  job_.write("w/sub/inner.tmp", "");
+  struct Case {
+    std::string path;
+    int found;
+  } const cases[] = {
+      {dir() + "\\Level.tmp", 1},
+      {dir() + "\\LEVEL.TMP", 1},  // another letter case: through the listing
+      {"  " + dir() + "\\Level.tmp", 1},
+      {dir() + "\\sub", 1},        // a directory is an entry as in the listing
+      {dir() + "\\missing.tmp", 0},
+      {dir() + "\\.", 0},          // "." and ".." are not listed
+      {dir() + "\\..", 0},
+      {dir() + "\\sub/inner.tmp", 0},  // only backslashes part the name
+      {dir() + "\\missing\\Level.tmp", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(file_exists(c.path.c_str()), c.found) << c.path;
+}
+
 TEST_F(DirFiles, ContchainMatcher) {
   for (const char* f : {"pm1.25", "PM12.3", "pm.5", "p#x", "pmx.tmp", "level.tmp", "a.b.tmp"})
     job_.write(std::string("w/") + f, "");

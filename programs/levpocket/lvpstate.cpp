@@ -1,0 +1,7 @@
+#include "programs/levpocket/lvpstate.h"
+
+namespace kvl::levpocket {
+
+LvpState lvp;
+
+}  // namespace kvl::levpocket

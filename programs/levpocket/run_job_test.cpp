@@ -90,5 +90,74 @@ TEST_F(LevpocketRun, TwoLevelsByRayEntry) {
   EXPECT_FALSE(std::filesystem::exists(job.tmp_dir() + "/erreur.tmp"));
 }
 
+
+// Every stop of the run: its text on the console, the error marker left,
+// exit code 1; the contour file of a stop while reading it is kept.
+struct StopCase {
+  const char* name;
+  void (*change)(testing::LevroughJobTables&);
+  const char* text;
+};
+
+std::vector<testing::Record> points_file(int n) {
+  std::vector<testing::Record> f{{99999.0f, 1.0f, 1.0f}};
+  for (int i = 0; i < n; ++i) f.push_back({static_cast<float>(i % 100), static_cast<float>(i / 100), 0.0f});
+  return f;
+}
+
+const StopCase kStops[] = {
+    {"tool", [](testing::LevroughJobTables& t) { t.parameters[1] = 0; }, "rdata(1) = 0"},
+    {"safety", [](testing::LevroughJobTables& t) { t.safety_z.reset(); }, "iconf !=1 lizsecu"},
+    {"opt02", [](testing::LevroughJobTables& t) { t.opt02.reset(); }, "opt02 ???"},
+    {"levels", [](testing::LevroughJobTables& t) { t.levels.reset(); }, "level.tmp ???"},
+    {"percage", [](testing::LevroughJobTables& t) { t.plunge_points.reset(); }, "percage.tmp ???"},
+    {"zone2000", [](testing::LevroughJobTables& t) { t.plunge_points->push_back({2000, 1, 1, 0}); }, "nb > 2000"},
+    {"zonebelow",
+     [](testing::LevroughJobTables& t) { t.plunge_points->push_back({-1, 1, 1, 0}); },
+     "percage.tmp: record 2: zone -1 out of range"},
+    {"order", [](testing::LevroughJobTables& t) { t.pass_order.reset(); }, "optimiz.tmp ???"},
+    {"orderlevel",
+     [](testing::LevroughJobTables& t) { t.pass_order->insert(t.pass_order->begin(), {3, 1, 1}); },
+     "optimiz.tmp: record 1: level 3 out of range"},
+    {"points", [](testing::LevroughJobTables& t) { t.contour_files[{1, 1}] = points_file(30001); },
+     "nb > 30000 stop lvp"},
+    {"control", [](testing::LevroughJobTables& t) { t.contour_files[{1, 1}] = points_file(5001); }, "control 5000"},
+    {"contours",
+     [](testing::LevroughJobTables& t) {
+       std::vector<testing::Record> f;
+       for (int c = 0; c < 1001; ++c) {
+         f.push_back({99999.0f, 1.0f, 1.0f});
+         f.push_back({static_cast<float>(c), 0.0f, 0.0f});
+       }
+       t.contour_files[{1, 1}] = f;
+     },
+     "pm1.1: more than 1000 contours"},
+};
+
+class LevpocketStop : public LevpocketRun, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(LevpocketStop, StopsWithItsText) {
+  auto t = base();
+  GetParam().change(t);
+  const auto r = build_and_run(t);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find(GetParam().text), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(job.tmp_dir() + "/erreur.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LevpocketStop, ::testing::ValuesIn(kStops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LevpocketRun, ContourFileThatCannotBeReadIsKept) {
+  auto t = base();
+  job.build(t);
+  const std::string bytes = job.tmp_file("pm1.1");
+  job.write(job.tmp_rel("pm1.1"), bytes.substr(0, bytes.size() - 7));
+  const auto r = job.run(testing::program_path("levpocket"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("pm1.1: record"), std::string::npos) << r.out;
+  EXPECT_TRUE(job.exists(job.tmp_rel("pm1.1")));
+}
+
 }  // namespace
 }  // namespace kvl::levpocket

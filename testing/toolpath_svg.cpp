@@ -88,10 +88,10 @@ Style style_of(int code) {
 
 // The paths of one view: runs of moves of one code as polylines.
 std::string view_paths(const std::vector<Point>& pts, double (*u)(const Point&), double (*v)(const Point&),
-                       double u0, double v0, double scale, double left, double top) {
+                       double u0, double v0, double uscale, double vscale, double left, double top) {
   std::string out;
-  const auto px = [&](const Point& p) { return num(left + (u(p) - u0) * scale); };
-  const auto py = [&](const Point& p) { return num(top + (v0 - v(p)) * scale); };
+  const auto px = [&](const Point& p) { return num(left + (u(p) - u0) * uscale); };
+  const auto py = [&](const Point& p) { return num(top + (v0 - v(p)) * vscale); };
   const Point* prev = nullptr;
   int open_code = 0;
   std::string d;
@@ -151,18 +151,26 @@ std::string toolpath_svg(std::string_view result, std::string_view title) {
   }
   const double xr = std::max(xmax - xmin, 1.0), yr = std::max(ymax - ymin, 1.0), zr = std::max(zmax - zmin, 1.0);
   const double scale = std::min((kWidth - 2 * kMargin) / xr, kPlanHeight / yr);
+  const double zscale = std::min(scale, kPlanHeight / zr);  // the same scale unless too high
   const double plan_top = kMargin + kLine;
   const double elev_top = plan_top + yr * scale + kGap + kLine;
-  const double legend_top = elev_top + zr * scale + kGap;
+  const double legend_top = elev_top + zr * zscale + kGap;
 
+  // The legend: the header, then the count of each code, the move codes in
+  // their order first.
   std::map<int, int> counts;
   for (const Point& p : pts) ++counts[p.code];
   std::vector<std::string> legend;
   legend.push_back("header: " + (header_value ? num(*header_value, 2) : std::string("?")) + " " +
                    (header_count ? num(*header_count, 0) : std::string("?")));
+  const auto count_line = [](int code, int n) {
+    return std::to_string(code) + " " + (code == kBlock ? "block marker" : style_of(code).name) + ": " +
+           std::to_string(n);
+  };
+  for (int code : {-1001, -1002, -1003, kBlock})
+    legend.push_back(count_line(code, counts.count(code) != 0 ? counts[code] : 0));
   for (const auto& [code, n] : counts)
-    legend.push_back(std::to_string(code) + " " + (code == kBlock ? "block marker" : style_of(code).name) + ": " +
-                     std::to_string(n));
+    if (code < kBlock || code > -1001) legend.push_back(count_line(code, n));
   if (unread > 0) legend.push_back("lines not read: " + std::to_string(unread));
   const double height = legend_top + kLine * static_cast<double>(legend.size()) + kMargin;
 
@@ -176,13 +184,13 @@ std::string toolpath_svg(std::string_view result, std::string_view title) {
        num(xmax, 3) + ", Y " + num(ymin, 3) + " to " + num(ymax, 3) + "</text>\n";
   s += "<g fill=\"none\" stroke-width=\"1\">\n";
   s += view_paths(pts, [](const Point& p) { return p.x; }, [](const Point& p) { return p.y; }, xmin, ymax, scale,
-                  kMargin, plan_top);
+                  scale, kMargin, plan_top);
   s += "</g>\n";
   s += "<text x=\"" + num(kMargin, 0) + "\" y=\"" + num(elev_top - 4, 0) + "\">elevation (XZ), Z " + num(zmin, 3) +
        " to " + num(zmax, 3) + "</text>\n";
   s += "<g fill=\"none\" stroke-width=\"1\">\n";
   s += view_paths(pts, [](const Point& p) { return p.x; }, [](const Point& p) { return p.z; }, xmin, zmax, scale,
-                  kMargin, elev_top);
+                  zscale, kMargin, elev_top);
   s += "</g>\n";
   for (std::size_t i = 0; i < legend.size(); ++i)
     s += "<text x=\"" + num(kMargin, 0) + "\" y=\"" + num(legend_top + kLine * static_cast<double>(i + 1), 0) + "\">" +

@@ -8,7 +8,7 @@
 #include "machining/geometry/inside.h"
 #include "programs/roughing/contour_tests.h"
 #include "programs/roughing/nearest.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 #include "programs/workfiles/reader.h"
 
 namespace kvl::levrough {
@@ -245,7 +245,7 @@ bool contour_table_ok(int npts, int ncont, const int* end) {
 }
 
 void ctlidx(const int& npts, const int& ncont, const int* end) {
-  if (!contour_table_ok(npts, ncont, end)) stop_run("ctlidx: bad contour end table");
+  if (!contour_table_ok(npts, ncont, end)) workfiles::stop_run("ctlidx: bad contour end table");
 }
 
 }  // namespace kvl::levrough

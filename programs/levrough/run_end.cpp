@@ -7,12 +7,13 @@
 #include "machining/trace/chtexg.h"
 #include "machining/trace/errtrace.h"
 #include "machining/trace/fileunits.h"
+#include "platform/files.h"
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/units.h"
 #include "programs/levrough/run_state.h"
 #include "programs/levrough/run_zone.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 #include "programs/workfiles/readers.h"
 
 namespace kvl::levrough {
@@ -33,7 +34,7 @@ const platform::Format kValueLine("(a25,f9.2)");
 const platform::Format kTableLine("(4f12.2)");
 
 void check(int status) {
-  if (status != platform::kOk) stop_run(kJournalFailed);
+  if (status != platform::kOk) workfiles::stop_run(kJournalFailed);
 }
 
 std::string catalogue(int n) {
@@ -53,7 +54,7 @@ void value_line(int unit, int n, float value) {
 }
 
 void close_checked(int unit, std::string_view failure) {
-  if (platform::unit_close(unit) != platform::kOk) stop_run(failure);
+  if (platform::unit_close(unit) != platform::kOk) workfiles::stop_run(failure);
 }
 
 bool tool_file_exists(int tool, std::string_view extension) {
@@ -75,9 +76,20 @@ void finish_toolpath() {
     const std::string file(workfiles::base_name(CFText(name).trimmed()));
     close_checked(s.result_unit, file + ": cannot be written");
     s.result_unit = -1;
-    return;
+  } else {
+    close_zone_group();
   }
-  close_zone_group();
+  delete_consumed();
+}
+
+void delete_consumed() {
+  RunState& s = run_state();
+  for (const std::string& file : s.consumed) {
+    char expanded[machining::kNameWork];
+    if (machining::expand_file_name(platform::ftext(file), FText(expanded)) == platform::kOk)
+      (void)platform::remove_file(CFText(expanded).trimmed());
+  }
+  s.consumed.clear();
 }
 
 void jrnper(const int& unit) {
@@ -123,7 +135,7 @@ void write_journal() {
   const int unit = machining::iulibre();
   int error = 0;
   machining::opensq(unit, platform::ftext(kJournal), machining::kModeNew, error);
-  if (error != 0) stop_run(kJournalFailed);
+  if (error != 0) workfiles::stop_run(kJournalFailed);
   line(unit, catalogue(29));
   line(unit, kEleven);
   line(unit, catalogue(30));

@@ -27,8 +27,11 @@ inline constexpr int kJournalUses = 999;
 // The rapid at the clearance above the current point (when there is one)
 // and the block marker, then the result file (or zone file 1 with
 // stock.opt) is closed; in zone mode without stock.opt a zone file still
-// open is closed the same way.
+// open is closed the same way. Then the contour files read are deleted:
+// only now, so that a run that stops before its toolpath is complete
+// (a write that fails, a damaged input) keeps every input for the next try.
 void finish_toolpath();
+void delete_consumed();
 void write_journal();
 // The plunge-point table on the journal's unit.
 void jrnper(const int& unit);

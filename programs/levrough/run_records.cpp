@@ -21,7 +21,7 @@
 #include "programs/roughing/entry_file.h"
 #include "programs/roughing/liaison.h"
 #include "programs/roughing/nearest.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 #include "programs/workfiles/passorder.h"
 #include "programs/workfiles/reader.h"
 #include "support/core/gcompt.h"
@@ -119,7 +119,7 @@ void drop_small_contours() {
     } else if (set.closed[c - 1] == 0 && set.kind[c - 1] == 0 && points - 1 < kShortPoints && !s.v.mode205 &&
                short_contour(set, c, s.v.small_difference)) {
       lrrdr.done[c - 1] = 1;
-      if (!add_residual(lrrdr.residuals, set.x[set.last(c) - 1], set.y[set.last(c) - 1])) stop_run(kTooManyResiduals);
+      if (!add_residual(lrrdr.residuals, set.x[set.last(c) - 1], set.y[set.last(c) - 1])) workfiles::stop_run(kTooManyResiduals);
     }
   }
 }
@@ -182,7 +182,7 @@ void machine_contour_1(int level, float approach) {
 void list_plunge_point(float x, float y, float z, int kind) {
   const RunState& s = run_state();
   if (s.list_unit <= 0) return;
-  if (workfiles::write_plunge_use(s.list_unit, {x, y, z, kind}) != platform::kOk) stop_run("list.tmp: cannot be written");
+  if (workfiles::write_plunge_use(s.list_unit, {x, y, z, kind}) != platform::kOk) workfiles::stop_run("list.tmp: cannot be written");
 }
 
 bool any_undone() {
@@ -278,10 +278,11 @@ void machine_record(const PassRecord& r) {
 
   const ClassifyRules rules = classify_rules();
   ClassifyInput in{rules, s.limits, s.stock, v.zone_mode ? &s.groups.box[static_cast<std::size_t>(group)] : nullptr};
-  const workfiles::Outcome o =
-      load_contour_file(workfiles::tmp_path(pm), in, s.contours, lrrdr.mark, lrrdr.residuals, true);
+  const std::string file = workfiles::tmp_path(pm);
+  const workfiles::Outcome o = load_contour_file(file, in, s.contours, lrrdr.mark, lrrdr.residuals, false);
   if (o.kind == workfiles::Outcome::absent) return;
-  if (o.kind == workfiles::Outcome::failed) stop_run(o.failure);
+  if (o.kind == workfiles::Outcome::failed) workfiles::stop_run(o.failure);
+  s.consumed.push_back(file);
   const ContourSet& set = s.contours;
   if (set.ncont == 0) {
     lrrdr.link.pass_count = std::max(lrrdr.link.pass_count - 1, 0);
@@ -326,7 +327,7 @@ void nearest_closed_point(float cx, float cy, float& ex, float& ey) {
 void walk_pass_order() {
   RunState& s = run_state();
   workfiles::RecordReader order;
-  if (!order.open(workfiles::kPassOrderFile)) stop_run("optimiz.tmp ???");
+  if (!order.open(workfiles::kPassOrderFile)) workfiles::stop_run("optimiz.tmp ???");
   PassRecord r;
   workfiles::Next n;
   while ((n = order.next(r.level, r.zone, r.group)) == workfiles::Next::record) {
@@ -336,7 +337,7 @@ void walk_pass_order() {
     else
       machine_record(r);
   }
-  if (n == workfiles::Next::failed) stop_run(order.failure());
+  if (n == workfiles::Next::failed) workfiles::stop_run(order.failure());
   (void)order.close();
 }
 

@@ -11,8 +11,8 @@
 //     missing is skipped, its contour file neither read nor deleted, with
 //     the console note "niv<L>.tmp ??? pm<L>.<Z> skipped"; so is a record
 //     whose contour file is missing;
-//  3. reads and classifies the contour file (run_contours.h), which is then
-//     deleted. No contour: the pass counter goes down by one (not below 0).
+//  3. reads and classifies the contour file (run_contours.h), to be deleted
+//     once the toolpath is complete (run_end.h). No contour: the pass counter goes down by one (not below 0).
 //     Contour 1 closed and every contour within 0.9 of half parameter 58
 //     of its box centre (boitctr result 1): no moves;
 //  4. clears the level-start flag when the level changed, drops the

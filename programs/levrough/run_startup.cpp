@@ -18,7 +18,7 @@
 #include "programs/levrough/lrrdr.h"
 #include "programs/levrough/run_console.h"
 #include "programs/levrough/run_state.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 #include "programs/workfiles/passorder.h"
 #include "programs/workfiles/reader.h"
 #include "support/core/gcompt.h"
@@ -75,7 +75,7 @@ workfiles::Outcome load_user_points(std::string_view name, float* ux, float* uy,
 }
 
 void open_trace(std::string_view version) {
-  if (version.substr(0, 4) == "toto") stop_run("bad sccsid");
+  if (version.substr(0, 4) == "toto") workfiles::stop_run("bad sccsid");
   machining::set_version_text(version);
   machining::errinit(0);
 }
@@ -83,7 +83,7 @@ void open_trace(std::string_view version) {
 void read_tool_parameters() {
   RunState& s = run_state();
   machining::lioutil(s.rdata, &s.texts[0][0], kTextLength);
-  if (s.rdata[0] == 0.0f) stop_run("rdata(1)=0");
+  if (s.rdata[0] == 0.0f) workfiles::stop_run("rdata(1)=0");
   float display = 0.0f;
   machining::convunit(display);
   console_line("   ");
@@ -114,7 +114,7 @@ void load_part_model() {
   float safety = 0.0f;
   int found = 0;
   machining::lizsecu(machining::iulibre(), s.v.tool, safety, found);
-  if (found != 1) stop_run("iconf=1 lizsecu");
+  if (found != 1) workfiles::stop_run("iconf=1 lizsecu");
   add_safety_height(s.v, safety);
   machining::inioutb(s.v.tool_radius, std::max(s.v.outer_radius - s.v.tool_radius, 0.0f), s.v.tool);
 }
@@ -122,7 +122,7 @@ void load_part_model() {
 void read_step_width() {
   RunState& s = run_state();
   workfiles::Opt02 opt;
-  if (!workfiles::read_opt02(opt, 4)) stop_run("opt02 ???");
+  if (!workfiles::read_opt02(opt, 4)) workfiles::stop_run("opt02 ???");
   s.v.step = step_width(opt.a4, s.v.outer_radius);
 }
 
@@ -146,8 +146,8 @@ void read_user_points() {
 
 void read_levels_and_plunge_points() {
   RunState& s = run_state();
-  if (!workfiles::read_levels(s.levels)) stop_run("level.tmp ???");
-  if (!workfiles::read_percage(std::span<workfiles::Point2>(s.plunge), "nb > 1000")) stop_run("percage.tmp ???");
+  if (!workfiles::read_levels(s.levels)) workfiles::stop_run("level.tmp ???");
+  if (!workfiles::read_percage(std::span<workfiles::Point2>(s.plunge), "nb > 1000")) workfiles::stop_run("percage.tmp ???");
   char text[kTextLength];
   int length = 0;
   machining::txtg(kText69, FText(text), length);
@@ -165,14 +165,14 @@ void prepare_pass_order() {
   s.cx = s.cy = kNone;
   lrrdr.link.pass_count = s.v.p46 == 1.0f ? 0 : 1;
 
-  if (!exists(workfiles::kPassOrderFile)) stop_run("optimiz.tmp ???");
+  if (!exists(workfiles::kPassOrderFile)) workfiles::stop_run("optimiz.tmp ???");
   if (s.v.mode205 && s.v.p46 != 2.0f) {
     const float step = s.v.p19 < kSmallestLevelStep ? kDefaultLevelStep : s.v.p19;
     workfiles::triz205(platform::ftext(workfiles::kPassOrderFile), step, s.levels);
   }
 
   workfiles::RecordReader order;
-  if (!order.open(workfiles::kPassOrderFile)) stop_run("optimiz.tmp ???");
+  if (!order.open(workfiles::kPassOrderFile)) workfiles::stop_run("optimiz.tmp ???");
   workfiles::PassRecord r;
   workfiles::Next n;
   s.total = 0;
@@ -180,7 +180,7 @@ void prepare_pass_order() {
     workfiles::require_pass_record(order.file(), order.record(), r, s.levels);
     if (r.level < workfiles::kUncountedLevel) ++s.total;
   }
-  if (n == workfiles::Next::failed) stop_run(order.failure());
+  if (n == workfiles::Next::failed) workfiles::stop_run(order.failure());
   (void)order.close();
   s.progress = 0;
   support::compteur(s.total, s.progress);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "programs/levrough/run_contours.h"
 #include "programs/levrough/run_values.h"
@@ -49,6 +50,7 @@ struct RunState {
   ContourSet contours;         // of the current contour file
   ZoneGroups groups;
 
+  std::vector<std::string> consumed;  // contour files read, deleted once the toolpath is complete
   int result_unit = -1;        // the tool's result file (not in zone mode)
   int list_unit = -1;          // list.tmp while kept
   float cx = kNone, cy = kNone;  // the current point

@@ -9,7 +9,7 @@
 #include "platform/text.h"
 #include "platform/units.h"
 #include "programs/levrough/run_state.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 #include "programs/workfiles/names.h"
 #include "programs/workfiles/records.h"
 
@@ -31,7 +31,7 @@ void open_zone_group(int k, float z) {
   RunState& s = run_state();
   ZoneGroups& g = s.groups;
   char name[workfiles::kNameLength];
-  if (workfiles::nomzone(k, platform::FText(name)) != platform::kOk) stop_run("nomzone: group out of range");
+  if (workfiles::nomzone(k, platform::FText(name)) != platform::kOk) workfiles::stop_run("nomzone: group out of range");
   g.file = std::string(platform::CFText(name).trimmed());
   const std::string file = workfiles::tmp_path(g.file);
   const bool again = g.seen[static_cast<std::size_t>(k)];
@@ -39,7 +39,7 @@ void open_zone_group(int k, float z) {
   int error = 0;
   machining::opensq(g.unit, platform::ftext(file), again ? machining::kModeAppend : machining::kModeNew, error);
   if (error != 0 || (!again && workfiles::write_zone_header(g.unit, s.v.tool_radius) != platform::kOk))
-    stop_run(g.file + ": cannot be written");
+    workfiles::stop_run(g.file + ": cannot be written");
   Box& box = g.box[static_cast<std::size_t>(k)];
   float& top = g.top[static_cast<std::size_t>(k)];
   if (!again) {
@@ -62,9 +62,9 @@ void close_zone_group() {
   const int st = platform::unit_close(g.unit);
   g.unit = -1;
   g.open_group = -1;
-  if (st != platform::kOk) stop_run(g.file + ": cannot be written");
+  if (st != platform::kOk) workfiles::stop_run(g.file + ": cannot be written");
 }
 
-void stop_zone_mode() { stop_run("zone mode is not built yet"); }
+void stop_zone_mode() { workfiles::stop_run("zone mode is not built yet"); }
 
 }  // namespace kvl::levrough

@@ -5,7 +5,7 @@
 
 #include "machining/geometry/geometry.h"
 #include "machining/geometry/inside.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levpocket {
 
@@ -57,7 +57,7 @@ int horszon(const int& npts, const float* x, const float* y, const int* end, con
   const int groups = g;
   for (int k = 1; k <= groups; ++k) {
     const int first = k == 1 ? 1 : end[k - 2] + 1;
-    if (end[k - 1] - first + 1 > kHopMaxRun) levrough::stop_run("nn>5000");
+    if (end[k - 1] - first + 1 > kHopMaxRun) workfiles::stop_run("nn>5000");
   }
 
   const float a[3] = {ax, ay, 0.0f}, b[3] = {bx, by, 0.0f};

@@ -6,6 +6,7 @@
 
 #include "programs/levpocket/zone_cases.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levpocket {
 namespace {
@@ -98,8 +99,7 @@ TEST(Horszon, AContourOfMoreThan5000PointsStops) {
   s.add(run_of(5001));
   // 5000 points pass, and the contour beyond the group is not taken.
   EXPECT_EQ(hop(s, 2, 10, 50, 30, 50), 0);
-  const auto r = job.run_stopping([&] { (void)hop(s, 3, 10, 50, 30, 50); });
-  testing::expect_stop(job, r, "nn>5000");
+  testing::expect_run_stop(job.job(), [&] { (void)hop(s, 3, 10, 50, 30, 50); }, "nn>5000");
 }
 
 }  // namespace

@@ -143,31 +143,32 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
       }
   }
   const std::size_t n = groups.size();
+  // blockers[j]: the earlier groups whose box overlaps that of j and that
+  // are not placed yet; later[i]: the groups that i holds back.
+  std::vector<int> blockers(n, 0);
+  std::vector<std::vector<std::size_t>> later(n);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < j; ++i)
+      if (overlap(groups[i], groups[j])) ++blockers[j], later[i].push_back(j);
   std::vector<std::size_t> order;
   std::vector<bool> placed(n, false);
-  if (n > 0) order.push_back(0), placed[0] = true;
+  const auto place = [&](std::size_t g) {
+    placed[g] = true;
+    order.push_back(g);
+    for (std::size_t j : later[g]) --blockers[j];
+  };
+  if (n > 0) place(0);
   while (order.size() < n) {
     const Group& cur = groups[order.back()];
     std::size_t best = n;
     float bd = 0.0f;
+    // The earliest group not placed is never held back, so one is found.
     for (std::size_t j = 0; j < n; ++j) {
-      if (placed[j]) continue;
-      bool free = true;
-      for (std::size_t i = 0; i < j && free; ++i)
-        if (!placed[i] && overlap(groups[i], groups[j])) free = false;
-      if (!free) continue;
+      if (placed[j] || blockers[j] != 0) continue;
       const float d = gap(cur, groups[j]);
       if (best == n || d < bd) best = j, bd = d;
     }
-    if (best == n) {  // cannot happen: the earliest unplaced group is always free
-      for (std::size_t j = 0; j < n; ++j)
-        if (!placed[j]) {
-          best = j;
-          break;
-        }
-    }
-    placed[best] = true;
-    order.push_back(best);
+    place(best);
   }
   double n1 = 0.0, n2 = 0.0;
   for (std::size_t i = 1; i < n; ++i) {

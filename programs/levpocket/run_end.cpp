@@ -7,6 +7,7 @@
 #include "machining/trace/errtrace.h"
 #include "machining/trace/fileunits.h"
 #include "machining/trace/outilres.h"
+#include "platform/files.h"
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/units.h"
@@ -14,6 +15,7 @@
 #include "programs/levpocket/run_startup.h"
 #include "programs/levpocket/run_state.h"
 #include "programs/workfiles/names.h"
+#include "programs/workfiles/plunges.h"
 #include "programs/workfiles/readers.h"
 #include "programs/workfiles/stops.h"
 #include "support/info/outil.h"
@@ -29,10 +31,8 @@ using workfiles::stop_run;
 constexpr const char* kJournal = "$TMP/journal.tmp";
 constexpr const char* kJournalFailed = "journal.tmp: cannot be written";
 constexpr float kLevelGap = 0.1f;
-constexpr const char* kTableFull = " Nombre de points ou nombre de niveaux trop grand !";
 
 const platform::Format kValueLine("(a25,f9.2)");
-const platform::Format kTableLine("(4f12.2)");
 
 void check(int status) {
   if (status != platform::kOk) stop_run(kJournalFailed);
@@ -68,41 +68,17 @@ void finish_toolpath() {
   if (platform::unit_close(s.result_unit) != platform::kOk)
     stop_run(std::string(workfiles::base_name(result_name(s.v.tool))) + ": cannot be written");
   s.result_unit = -1;
+  delete_consumed();
 }
 
-std::vector<std::string> plunge_table(const std::vector<workfiles::PlungeUse>& uses, float f) {
-  struct Row {
-    float x, y, zmax, zmin;
-    int uses;
-  };
-  std::vector<Row> rows;
-  for (const auto& u : uses) {
-    Row* row = nullptr;
-    for (Row& r : rows)
-      if (r.x == u.x && r.y == u.y) row = &r;
-    if (row == nullptr) {
-      if (static_cast<int>(rows.size()) == kJournalPoints) return {kTableFull};
-      rows.push_back({u.x, u.y, u.z, u.z, 0});
-      row = &rows.back();
-    }
-    row->zmax = std::fmax(row->zmax, u.z);
-    row->zmin = std::fmin(row->zmin, u.z);
-    if (++row->uses > kJournalUses) return {kTableFull};
+void delete_consumed() {
+  RunState& s = run_state();
+  for (const std::string& file : s.consumed) {
+    char expanded[machining::kNameWork];
+    if (machining::expand_file_name(platform::ftext(file), FText(expanded)) == platform::kOk)
+      (void)platform::remove_file(CFText(expanded).trimmed());
   }
-  std::vector<std::string> out;
-  char text[64];
-  for (const Row& r : rows) {
-    (void)platform::write_internal(FText(text, 48), kTableLine, r.x * f, r.y * f, r.zmax * f, r.zmin * f);
-    out.emplace_back(text, 48);
-  }
-  return out;
-}
-
-void jrnper(const int& unit, const int& tool, const float& f) {
-  (void)tool;
-  std::vector<workfiles::PlungeUse> uses;
-  (void)workfiles::read_plunge_uses(uses);
-  for (const std::string& l : plunge_table(uses, f)) line(unit, l);
+  s.consumed.clear();
 }
 
 void write_journal() {
@@ -141,7 +117,7 @@ void write_journal() {
       int status = 0;
       support::jecrit(v.tool, status, 0, platform::ftext(text));
     }
-    jrnper(unit, v.tool, v.f);
+    workfiles::jrnper(unit, v.tool, v.f);
   }
   if (platform::unit_close(unit) != platform::kOk) stop_run(kJournalFailed);
 }

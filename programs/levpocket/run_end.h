@@ -12,11 +12,8 @@
 // into the tool's information file under key 0), and the plunge-point
 // table of jrnper.
 //
-// jrnper: one line "(4f12.2)" per plunge point of list.tmp (the points
-// whose x and y read equal are one), its X, Y and the highest and lowest Z
-// it was used at, times the display factor, in the order of their first
-// use; more than 500 points, or a point used more than 999 times, give the
-// one line " Nombre de points ou nombre de niveaux trop grand !" instead.
+// The plunge-point table is the work-file module's jrnper (plunges.h),
+// called with the tool number and the display factor.
 #pragma once
 
 #include <string>
@@ -26,16 +23,13 @@
 
 namespace kvl::levpocket {
 
-inline constexpr int kJournalPoints = 500;
-inline constexpr int kJournalUses = 999;
-
 // The retract at T above the current position and the block marker, then
-// the result file is closed.
+// the result file is closed. Then the contour files read are deleted:
+// only now, so that a run that stops before its toolpath is complete keeps
+// every input for the next try.
 void finish_toolpath();
+void delete_consumed();
 void write_journal();
-// The table lines for the uses of list.tmp (empty lines none).
-std::vector<std::string> plunge_table(const std::vector<workfiles::PlungeUse>& uses, float f);
-void jrnper(const int& unit, const int& tool, const float& f);
 // The pass reordering when zone starts were stored, then errfin.
 void end_run();
 

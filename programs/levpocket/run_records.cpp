@@ -76,9 +76,10 @@ bool read_zone(const PassRecord& r) {
   rules.Fh = s.v.Fh;
   rules.F = s.v.F;
   rules.step = s.v.step;
-  const workfiles::Outcome o =
-      load_contour_file(workfiles::tmp_path(platform::CFText(name).trimmed()), rules, s.store, lvp.zones, lvp.mark, true);
+  const std::string file = workfiles::tmp_path(platform::CFText(name).trimmed());
+  const workfiles::Outcome o = load_contour_file(file, rules, s.store, lvp.zones, lvp.mark, false);
   if (!workfiles::settle(o)) return false;
+  s.consumed.push_back(file);
   if (s.store.ncont < 1) return false;
   ctlidx(s.store.ncont, s.store.end.data());
   std::fill(lvp.done + 1, lvp.done + kMaxContours + 1, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <span>
 #include <string>
@@ -159,24 +160,34 @@ void read_user_points() {
   }
 }
 
+workfiles::Outcome load_drilled_points(std::span<workfiles::Point2> drilled,
+                                      const std::function<void(float, float)>& each) {
+  workfiles::RecordReader reader;
+  if (!reader.open(workfiles::tmp_path("percage.tmp"))) return workfiles::Outcome::missing();
+  int n = 0, i = 0, j = 0;
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  workfiles::Next next;
+  while ((next = reader.next_finite(n, i, j, x, y, z)) == workfiles::Next::record) {
+    if (n < 0) return reader.out_of_range("zone", n);
+    if (n >= static_cast<int>(drilled.size())) return workfiles::Outcome::fail("nb > 2000");
+    drilled[static_cast<std::size_t>(n)] = {x, y};
+    each(x, y);
+  }
+  if (next == workfiles::Next::failed) return workfiles::Outcome::fail(reader.failure());
+  (void)reader.close();
+  return workfiles::Outcome::ok();
+}
+
 void read_levels_and_drilled_points() {
   RunState& s = run_state();
   if (!workfiles::read_levels(s.levels)) stop_run("level.tmp ???");
   s.lowest = s.levels.count >= 1 ? s.levels.at(s.levels.count) : 0.0f;
 
-  workfiles::RecordReader reader;
-  if (!reader.open(workfiles::tmp_path("percage.tmp"))) stop_run("percage.tmp ???");
   const bool leading = s.v.leading && s.nread > 0;
   const float d = std::max(s.v.Rmax, s.v.C);
   const int nstock = static_cast<int>(s.sx.size());
-  int n = 0, i = 0, j = 0;
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-  workfiles::Next next;
-  while ((next = reader.next_finite(n, i, j, x, y, z)) == workfiles::Next::record) {
-    if (n < 0) (void)workfiles::settle(reader.out_of_range("zone", n));
-    if (n >= kDrilledZones) stop_run("nb > 2000");
-    s.drilled[static_cast<std::size_t>(n)] = {x, y};
-    if (!leading) continue;
+  const workfiles::Outcome o = load_drilled_points(s.drilled, [&](float x, float y) {
+    if (!leading) return;
     for (int u = 0; u < s.nread; ++u) {
       float lx = kUndefined, ly = kUndefined;
       ptattaq(d, nstock, s.sx.data(), s.sy.data(), s.ux[static_cast<std::size_t>(u)],
@@ -190,9 +201,8 @@ void read_levels_and_drilled_points() {
         ++s.nuser;
       }
     }
-  }
-  if (next == workfiles::Next::failed) stop_run(reader.failure());
-  (void)reader.close();
+  });
+  if (!workfiles::settle(o)) stop_run("percage.tmp ???");
   if (leading) console_line("");
 
   char text[kTextLength];

@@ -16,9 +16,21 @@
 // appended to the user points, at most 2000 of them.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string_view>
 
+#include "programs/workfiles/records.h"
+#include "programs/workfiles/stops.h"
+
 namespace kvl::levpocket {
+
+// percage.tmp: the x, y of each record stored under its zone number n
+// (from 0; n below 0 is out of range, n beyond the table gives "nb >
+// 2000"), each(x, y) called for every record stored. Absent when the file
+// does not open.
+workfiles::Outcome load_drilled_points(std::span<workfiles::Point2> drilled,
+                                      const std::function<void(float, float)>& each);
 
 void open_trace(std::string_view version);
 void read_tool_parameters();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "programs/workfiles/readers.h"
@@ -94,6 +95,7 @@ struct RunState {
   int nskipped = 0;
   std::array<float, kMaxSkipped> skx{}, sky{};
   std::vector<ZoneStart> starts;
+  std::vector<std::string> consumed;  // contour files read, deleted once the toolpath is complete
 
   int result_unit = -1;
   long long header_bytes = 0;  // the result file's header line

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "machining/sweeps/rampe.h"
@@ -20,6 +21,7 @@ namespace kvl::levpocket {
 namespace {
 
 constexpr float kEntryShrink = 1.0f;
+constexpr float kNoLine = std::numeric_limits<float>::infinity();  // ends a loop over lines
 constexpr float kEntrySpacing = 2.0f;
 constexpr float kHopShare = 0.3f, kHopFine = 0.002f, kHopStep = 2.0f;
 
@@ -84,7 +86,9 @@ int contour_of_box(const Store& st, float& xmin, float& xmax, float& ymin, float
 bool ray_entry(const ScanZone& z, float px, float py, int kind, bool listed) {
   RunState& s = run_state();
   if (!(px < kUndefinedBelow) || !entrayon(s.store, px, py, s.v.s * z.e, z.zlevel)) return false;
-  if (!listed && s.list_unit > 0) (void)workfiles::write_plunge_use(s.list_unit, {px, py, z.zlevel, kind});
+  if (!listed && s.list_unit > 0 &&
+      workfiles::write_plunge_use(s.list_unit, {px, py, z.zlevel, kind}) != platform::kOk)
+    workfiles::stop_run("list.tmp: cannot be written");
   levrough::EntryReader file;
   levrough::EntryRecord c, p, r;
   if (file.next(c) && file.next(p)) {
@@ -117,7 +121,7 @@ void scan_line_entry(const ScanZone& z) {
     return false;
   };
   std::vector<Crossing> cr;
-  for (float X = xmin; X <= xmax && undone(); X += kEntrySpacing) {
+  for (float X = xmin; X <= xmax && undone(); X = X + kEntrySpacing > X ? X + kEntrySpacing : kNoLine) {
     croisements(st, X, cr);
     if (cr.size() <= 2 || cr.size() % 2 != 0) continue;
     for (std::size_t k = 0; k + 1 < cr.size(); k += 2) {
@@ -179,7 +183,8 @@ int passbal(const PassInput& in, const Store& st, std::vector<workfiles::Point2>
   bool forward = true;
   std::vector<Crossing> cr;
   if (p > 0.0f) {
-    for (float X = xmin + p / 2.0f; X < xmax; X += p) {
+    // A step too small to move X on (huge coordinates) ends the lines.
+    for (float X = xmin + p / 2.0f; X < xmax; X = X + p > X ? X + p : kNoLine) {
       croisements(st, X, cr);
       if (cr.empty() || cr.size() % 2 != 0) continue;
       bool any = false;

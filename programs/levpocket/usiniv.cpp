@@ -17,7 +17,7 @@
 #include "programs/roughing/ecrfirst.h"
 #include "programs/roughing/entry_file.h"
 #include "programs/roughing/nearest.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levpocket {
 
@@ -56,7 +56,7 @@ void check_table(const PocketZone& in) {
     ok = in.end[c - 1] > previous && in.end[c - 1] <= in.npts;
     previous = in.end[c - 1];
   }
-  if (!ok) levrough::stop_run("usiniv: bad contour table");
+  if (!ok) workfiles::stop_run("usiniv: bad contour table");
 }
 
 enum class Entry { none, pass, ramp };

@@ -9,7 +9,7 @@
 #include "programs/levpocket/lvpstate.h"
 #include "programs/roughing/entry_file.h"
 #include "programs/roughing/nearest.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levpocket {
 
@@ -84,7 +84,7 @@ void usipt(const float& step, levrough::VisitTable& table) {
   Polygon points;
   {
     const auto add = [&](float px, float py) {
-      if (points.n() == kPassMaxPoints) levrough::stop_run("n > 2000 in subroutine usipt");
+      if (points.n() == kPassMaxPoints) workfiles::stop_run("n > 2000 in subroutine usipt");
       points.x.push_back(px);
       points.y.push_back(py);
     };

@@ -10,6 +10,7 @@
 #include "programs/roughing/ecrfirst.h"
 #include "programs/roughing/entry_file.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levpocket {
 namespace {
@@ -139,11 +140,13 @@ TEST(Usipt, MoreThan2000LevelPointsStop) {
   set_zones({{50, 50}});
   (void)table_for(2.0f);
   write(2001);
-  const auto r = job.run_stopping([&] {
-    set_zones({{50, 50}});
-    (void)table_for(2.0f);
-  });
-  testing::expect_stop(job, r, "n > 2000 in subroutine usipt");
+  testing::expect_run_stop(
+      job.job(),
+      [&] {
+        set_zones({{50, 50}});
+        (void)table_for(2.0f);
+      },
+      "n > 2000 in subroutine usipt");
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
   // The tail: the final retract and the block marker.
   std::size_t tail = lines.size();
   if (tail >= 1 && lines[tail - 1].code == kBlock) --tail;
-  if (tail >= 1 && lines[tail - 1].code == kRapid) --tail;
+  const bool retract = tail >= 1 && lines[tail - 1].code == kRapid;
+  if (retract) --tail;
 
   std::vector<Group> groups;
   for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -214,7 +215,17 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
       if (lines[k].code == kBlock || k == last_rapid) good = w.wrote(platform::write_record(w.unit(), lines[k].text));
     copy(g.body, g.end);
   }
-  copy(tail, lines.size());
+  // The final retract goes up above the new last point: copied as it was,
+  // it would be a rapid from the level over to the old last point.
+  std::size_t rest = tail;
+  if (retract && n > 0 && order.back() != n - 1 && good) {
+    const Line& r = lines[tail];
+    const Group& g = groups[order.back()];
+    const bool three = r.z < 90000.0f && r.z > -10000.0f && g.ly > -10000.0f && g.lx > -10000.0f;
+    good = w.wrote(platform::write_formatted(w.unit(), three ? "(3F10.3,I6)" : "(3F10.2,I6)", g.lx, g.ly, r.z, kRapid));
+    ++rest;
+  }
+  copy(rest, lines.size());
   if (!good || !w.commit()) {
     w.discard();
     say(result, workfiles::cannot_be_rewritten(file));

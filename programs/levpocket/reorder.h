@@ -18,8 +18,10 @@
 // is placed; the earlier group in the file on ties. A moved group (one
 // whose predecessor changed) has its leading rapids replaced by a rapid at
 // T above the previous end, a rapid at T above its first point, its block
-// markers and its own last leading rapid; every other line is copied byte
-// for byte.
+// markers and its own last leading rapid; when the last group changed, the
+// final retract is written at its height above the new last point (copied
+// as it was it would be a rapid from the level over to the old one); every
+// other line is copied byte for byte.
 //
 // N1, N2: the total XY lengths of the links between groups before and
 // after; T% = 100 (N1 - N2) / N1 (0 when N1 is 0), all whole numbers,

@@ -61,13 +61,14 @@ TEST_F(Reorder, TheNearestZoneComesNextWithNewLinks) {
   EXPECT_TRUE(r.done);
   EXPECT_EQ(r.message, " 188 , 82 , 56");
   // Each moved zone: a rapid at T over the previous end, one at T over its
-  // first point, then its own last leading rapid; the rest byte for byte.
+  // first point, then its own last leading rapid; the final retract goes
+  // up above the new last point; the rest byte for byte.
   EXPECT_EQ(file(), kHeader + testing::result_lines(join({kPre, kZone0,
                                                           {{10, 0, kT, kRapid}, {12, 0, kT, kRapid}},
                                                           {{12, 0, 1.8, kRapid}, {12, 0, -1, kPlunge}, {20, 0, -1, kCut}},
                                                           {{20, 0, kT, kRapid}, {100, 0, kT, kRapid}},
                                                           {{100, 0, 1.8, kRapid}, {100, 0, -1, kPlunge}, {110, 0, -1, kCut}},
-                                                          kTail})));
+                                                          {{110, 0, kT, kRapid}, kBlockMarker}})));
   EXPECT_EQ(job.list(job.tmp_rel("")), (std::vector<std::string>{"outil3.res"}));
 }
 

@@ -52,25 +52,37 @@ inline std::string result_file(const std::vector<testing::Move>& moves) {
   return kHeader + testing::result_lines(moves);
 }
 
+// Two levels (-1.2, -4.2), one zone each in group 1, vertical plunges,
+// the drilled point of group 1 in the middle of a 40 x 40 pocket.
+inline testing::LevroughJobTables base_tables() {
+  testing::LevroughJobTables t;
+  t.catalogue = test_catalogue();
+  t.parameters = {{1, 1}, {2, 3}, {3, 1}, {4, 6}, {10, 0.3f}, {18, 5}, {20, 3}, {34, 1}, {42, 0}, {58, 4}};
+  t.opt02 = "7.2 2 0 7.2 0.0";
+  t.levels = std::vector<float>{-1.2f, -4.2f};
+  t.pass_order = std::vector<testing::PassOrderRecord>{{1, 1, 1}, {2, 1, 1}, {9999, 9999, 9999}};
+  t.plunge_points = std::vector<testing::PlungeRecord>{{1, 20.0f, 20.0f, 0.0f}};
+  for (int level : {1, 2}) {
+    std::vector<testing::Record> f;
+    testing::add_contour(f, level, 1, 1, square_loop(0, 0, 40));
+    t.contour_files[{level, 1}] = f;
+  }
+  return t;
+}
+
+// One level (-1.2), one zone of pm1.1 with the contours given.
+inline testing::LevroughJobTables one_zone(const std::vector<FileContour>& contours) {
+  testing::LevroughJobTables t = base_tables();
+  t.levels = std::vector<float>{-1.2f};
+  t.pass_order = std::vector<testing::PassOrderRecord>{{1, 1, 1}, {9999, 9999, 9999}};
+  t.contour_files.clear();
+  t.contour_files[{1, 1}] = contour_records(contours);
+  return t;
+}
+
 class LevpocketRun : public ::testing::Test {
  protected:
-  // Two levels (-1.2, -4.2), one zone each in group 1, vertical plunges,
-  // the drilled point of group 1 in the middle of a 40 x 40 pocket.
-  static testing::LevroughJobTables base() {
-    testing::LevroughJobTables t;
-    t.catalogue = test_catalogue();
-    t.parameters = {{1, 1}, {2, 3}, {3, 1}, {4, 6}, {10, 0.3f}, {18, 5}, {20, 3}, {34, 1}, {42, 0}, {58, 4}};
-    t.opt02 = "7.2 2 0 7.2 0.0";
-    t.levels = std::vector<float>{-1.2f, -4.2f};
-    t.pass_order = std::vector<testing::PassOrderRecord>{{1, 1, 1}, {2, 1, 1}, {9999, 9999, 9999}};
-    t.plunge_points = std::vector<testing::PlungeRecord>{{1, 20.0f, 20.0f, 0.0f}};
-    for (int level : {1, 2}) {
-      std::vector<testing::Record> f;
-      testing::add_contour(f, level, 1, 1, square_loop(0, 0, 40));
-      t.contour_files[{level, 1}] = f;
-    }
-    return t;
-  }
+  static testing::LevroughJobTables base() { return base_tables(); }
   testing::ChildResult build_and_run(const testing::LevroughJobTables& t) {
     job.build(t);
     return job.run(testing::program_path("levpocket"));

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "machining/trace/outilres.h"
+#include "platform/files.h"
+#include "platform/units.h"
 #include "programs/levpocket/liaison.h"
 #include "programs/levpocket/lvpstate.h"
 #include "programs/levpocket/run_state.h"
@@ -51,6 +53,13 @@ void cut_entry_file(float zlevel, float approach) {
     }
   }
   file.close(true);
+}
+
+long long result_bytes() {
+  const RunState& s = run_state();
+  (void)platform::unit_flush(s.result_unit);
+  const auto info = platform::stat_file(platform::unit_file_name(s.result_unit));
+  return info ? static_cast<long long>(info->size) : 0;
 }
 
 }  // namespace kvl::levpocket

@@ -17,5 +17,7 @@ void link_to(float x, float y, float zlevel, float approach);
 // file is removed once read.
 void cut_entry_file(float zlevel, float approach);
 void scan_contours(float zlevel, float approach);
+// The bytes of the result file written so far (its pending writes flushed).
+long long result_bytes();
 
 }  // namespace kvl::levpocket

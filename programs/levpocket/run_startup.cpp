@@ -1,9 +1,7 @@
 #include "programs/levpocket/run_startup.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <system_error>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/units.h"
 #include "programs/levpocket/lvpstate.h"
+#include "programs/levpocket/run_moves.h"
 #include "programs/levpocket/run_state.h"
 #include "programs/levpocket/stock_tests.h"
 #include "programs/workfiles/passorder.h"
@@ -217,11 +216,7 @@ void prepare_pass_order() {
   RunState& s = run_state();
   s.result_unit = machining::iulibre();
   machining::crfresn(s.result_unit, s.v.tool, 0, s.v.R);
-  {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::string(platform::unit_file_name(s.result_unit)), ec);
-    s.header_bytes = ec ? 0 : static_cast<long long>(size);
-  }
+  s.header_bytes = result_bytes();
   if (s.v.p46 == 2.0f) workfiles::trioptim(s.levels, kDrilledZones - 1);
   lvp.done[0] = (s.v.p46 != 1.0f || s.v.p22 == 2.0f) ? 1 : 0;
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "machining/sweeps/rampe.h"
 #include "platform/status.h"
@@ -138,10 +136,15 @@ void scan_line_entry(const ScanZone& z) {
       lvp.done[b.contour] = 1;
       link_to(lx, ly, z.zlevel, z.approach);
       move(X, b.y, z.zlevel, kCut);
+      // Round the contour from the point after the crossing back to it; a
+      // closed contour's repeated first point is written once.
       const int first = st.first(b.contour), last = st.last(b.contour);
-      for (int i = std::min(b.index + 1, last + 1); i <= last; ++i) move(px_(st, i), py_(st, i), z.zlevel, kCut);
-      for (int i = first; i <= b.index; ++i) move(px_(st, i), py_(st, i), z.zlevel, kCut);
-      move(X, b.y, z.zlevel, kCut);
+      const auto cut = [&](float x, float y) {
+        if (x != s.cx || y != s.cy) move(x, y, z.zlevel, kCut);
+      };
+      for (int i = std::min(b.index + 1, last + 1); i <= last; ++i) cut(px_(st, i), py_(st, i));
+      for (int i = first; i <= b.index; ++i) cut(px_(st, i), py_(st, i));
+      cut(X, b.y);
     }
   }
 }
@@ -216,10 +219,7 @@ void scan_line_mode(const ScanZone& z, float px, float py, int kind, bool listed
   const int r = passbal(in, st, list);
   lvp.done[1] = 1;
   if (s.v.p46 == 1.0f && z.first_of_group && static_cast<int>(s.starts.size()) < kMaxStarts) {
-    (void)platform::unit_flush(s.result_unit);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(std::string(platform::unit_file_name(s.result_unit)), ec);
-    const long long records = ec ? 0 : (static_cast<long long>(size) - s.header_bytes) / kResultLineBytes;
+    const long long records = (result_bytes() - s.header_bytes) / kResultLineBytes;
     s.starts.push_back({st.x[0], st.y[0], z.zlevel, records});
   }
   const bool ramps = s.v.A > 0.0f && s.v.A < 90.0f;

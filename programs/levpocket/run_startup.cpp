@@ -212,6 +212,23 @@ void read_levels_and_drilled_points() {
   s.cx = s.cy = kUndefined;
 }
 
+workfiles::Outcome count_pass_records(const workfiles::LevelTable& levels, int& total) {
+  total = 0;
+  workfiles::RecordReader order;
+  if (!order.open(workfiles::kPassOrderFile)) return workfiles::Outcome::missing();
+  workfiles::PassRecord r;
+  workfiles::Next n;
+  while ((n = order.next(r.level, r.zone, r.group)) == workfiles::Next::record) {
+    if (workfiles::Outcome o = workfiles::check_pass_record(order.file(), order.record(), r, levels, kDrilledZones - 1);
+        !o.is_done())
+      return o;
+    if (r.level < workfiles::kUncountedLevel) ++total;
+  }
+  if (n == workfiles::Next::failed) return workfiles::Outcome::fail(order.failure());
+  (void)order.close();
+  return workfiles::Outcome::ok();
+}
+
 void prepare_pass_order() {
   RunState& s = run_state();
   s.result_unit = machining::iulibre();
@@ -221,17 +238,7 @@ void prepare_pass_order() {
   lvp.done[0] = (s.v.p46 != 1.0f || s.v.p22 == 2.0f) ? 1 : 0;
 
   if (!exists(workfiles::kPassOrderFile)) stop_run("optimiz.tmp ???");
-  workfiles::RecordReader order;
-  if (!order.open(workfiles::kPassOrderFile)) stop_run("optimiz.tmp ???");
-  workfiles::PassRecord r;
-  workfiles::Next n;
-  s.total = 0;
-  while ((n = order.next(r.level, r.zone, r.group)) == workfiles::Next::record) {
-    workfiles::require_pass_record(order.file(), order.record(), r, s.levels, kDrilledZones - 1);
-    if (r.level < workfiles::kUncountedLevel) ++s.total;
-  }
-  if (n == workfiles::Next::failed) stop_run(order.failure());
-  (void)order.close();
+  if (!workfiles::settle(count_pass_records(s.levels, s.total))) stop_run("optimiz.tmp ???");
   s.progress = 0;
   support::compteur(s.total, s.progress);
 }

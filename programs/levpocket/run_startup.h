@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 
+#include "programs/workfiles/readers.h"
 #include "programs/workfiles/records.h"
 #include "programs/workfiles/stops.h"
 
@@ -33,6 +34,11 @@ workfiles::Outcome load_drilled_points(std::span<workfiles::Point2> drilled,
                                       const std::function<void(float, float)>& each);
 
 void open_trace(std::string_view version);
+// The counting pass over $TMP/optimiz.tmp: every record checked (levels
+// from 1 to the level count below 1000, zones 0 to 99, groups 0 to 1999),
+// total = the records of a level below 9990. Absent when it does not open.
+workfiles::Outcome count_pass_records(const workfiles::LevelTable& levels, int& total);
+
 void read_tool_parameters();
 void read_contact_points();
 void load_part_model();

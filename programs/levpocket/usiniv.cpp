@@ -71,6 +71,7 @@ class ZoneMachining {
     for (;;) {
       ramp_ = false;
       forced_link_ = false;
+      enter_at_foot_ = false;
       q_ = -1;
       const Entry entry = choose();
       if (entry == Entry::none) return;
@@ -181,7 +182,14 @@ class ZoneMachining {
         if (d >= longest) longest = d, sx = px(i), sy = py(i);
       }
     } else {
-      sx = px(run_of(flag0).first), sy = py(run_of(flag0).first);
+      // The ramp reaches the level on its own contour: at the point of m
+      // nearest the first point of that contour (a start off the profile
+      // would make the ramp's last leg, and the cut back to the lap, run
+      // straight across the zone).
+      levrough::RunFoot best;
+      best.d = kFar;
+      const float fx = px(run_of(flag0).first), fy = py(run_of(flag0).first);
+      if (levrough::nearest_on_run(fx, fy, in_.x, in_.y, r.first, r.last, best)) sx = best.x, sy = best.y;
     }
     machining::rampe(in_.sense, in_.angle, in_.npts, in_.x, in_.y, r.first, r.last, sx, sy, in_.zstart, in_.zlevel);
     ramp_ = true;
@@ -211,6 +219,20 @@ class ZoneMachining {
         forced_link_ = true;
       }
     }
+    if (j_ == 0 || groups_ <= 0) return;
+    // The pass runs from P (its first record) to the foot at the level. P,
+    // the done point nearest the chosen contour, may see the foot across
+    // an island not yet cut: then the pass is entered at its foot, by a
+    // link.
+    if (horszon(in_.npts, in_.x, in_.y, in_.end, groups_, px_, py_, fx, fy) != 0) {
+      enter_at_foot_ = forced_link_ = true;
+      return;
+    }
+    // Without a link the tool goes from where it stands to P at the level:
+    // P may lie across a done island from the current position.
+    if (!forced_link_ && dmin_ <= in_.step + kNearExtra &&
+        horszon(in_.npts, in_.x, in_.y, in_.end, groups_, px_, py_, cx_, cy_) != 0)
+      forced_link_ = true;
   }
 
   // ---- The moves of the pass ---------------------------------------------
@@ -265,6 +287,7 @@ class ZoneMachining {
   void cut_pass(levrough::EntryReader& file) {
     levrough::EntryRecord r;
     if (!file.next(r)) return;
+    if (enter_at_foot_ && !file.next(r)) return;  // P left out: the pass starts at its foot
     if (ramp_)
       link_to(r, std::max(r.z, in_.zlevel));
     else if (j_ == 0 || dmin_ > in_.step + kNearExtra || forced_link_)
@@ -324,6 +347,7 @@ class ZoneMachining {
   float fx_ = 0.0f, fy_ = 0.0f;  // the chosen contour's foot F
   bool ramp_ = false;      // K
   bool forced_link_ = false;
+  bool enter_at_foot_ = false;  // the pass is entered at its foot, P left out
   float dmin_ = 0.0f;
   levrough::EntryRecord last_;
   levrough::VisitTable table_;

@@ -20,8 +20,9 @@
 //      with H does not report them small and whose size exceeds 2H (4H
 //      when A is below 1): a ramp (rampe, sense s, angle A) along it from
 //      the end of its longest segment when contour c has flag 1, else
-//      from the first point of the first contour of flag 0 among 2..c,
-//      from the start Z down to the level.
+//      from the point of it nearest the first point of the first contour
+//      of flag 0 among 2..c (so that the ramp stays on its contour), from
+//      the start Z down to the level.
 // 2. An entry pass (not after a ramp): ecrfirst from P with the sense
 //    request u s for contour 1 entered first from a P outside it, else s.
 //    After a contour j, the hop from the pass's foot to the current

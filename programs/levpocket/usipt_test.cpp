@@ -140,13 +140,10 @@ TEST(Usipt, MoreThan2000LevelPointsStop) {
   set_zones({{50, 50}});
   (void)table_for(2.0f);
   write(2001);
-  testing::expect_run_stop(
-      job.job(),
-      [&] {
-        set_zones({{50, 50}});
-        (void)table_for(2.0f);
-      },
-      "n > 2000 in subroutine usipt");
+  testing::expect_run_stop(job.job(), [&] {
+    set_zones({{50, 50}});
+    (void)table_for(2.0f);
+  }, "n > 2000 in subroutine usipt");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "machining/geometry/inside.h"
-#include "machining/partmodel/toolheight.h"
+#include "programs/roughing/part_queries.h"
 #include "programs/roughing/ecrfirst.h"
 #include "programs/roughing/entry_file.h"
 
@@ -55,23 +55,17 @@ int turning_sense(const Store& st) {
 }  // namespace
 
 bool inside_contour(const Store& st, int c, float px, float py) {
-  bool in = false;
-  for_segments(st, c, [&](int i, int j) {
-    const float ax = st.x[static_cast<std::size_t>(i - 1)], ay = st.y[static_cast<std::size_t>(i - 1)];
-    const float bx = st.x[static_cast<std::size_t>(j - 1)], by = st.y[static_cast<std::size_t>(j - 1)];
-    if ((ay > py) != (by > py)) {
-      const double xc = ax + (static_cast<double>(py) - ay) * (static_cast<double>(bx) - ax) / (static_cast<double>(by) - ay);
-      if (px < xc) in = !in;
-    }
-  });
-  return in;
+  const int first = st.first(c), last = st.last(c);
+  int flag = 0;
+  machining::ptdans(0, px, py, flag, last - first + 1, st.x.data() + first - 1, st.y.data() + first - 1);
+  return flag == 1;
 }
 
 int landing_index(float x1, float y1, float x2, float y2, float step, float z, float& lx, float& ly) {
-  static std::vector<float> points(3 * static_cast<std::size_t>(machining::kMaxListPoints));
-  int n = 0;
+  std::vector<float> points;
   float e = 0.0f;
-  machining::projsegb(x1, y1, x2, y2, e, step, points.data(), machining::kMaxListPoints, n);
+  levrough::part_projsegb(x1, y1, x2, y2, e, step, points);
+  const int n = static_cast<int>(points.size() / 3);
   int found = -1;
   for (int i = 0; i < n; ++i) {
     const float h = points[static_cast<std::size_t>(3 * i + 2)];

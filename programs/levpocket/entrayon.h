@@ -35,7 +35,7 @@ bool find_ray(const Store& st, float px, float py, float zlevel, RayEntry& ray);
 // The ray entry: the search, then first.tmp.
 bool entrayon(const Store& st, const float& px, const float& py, const int& sense, const float& zlevel);
 
-// Point in the area of contour c alone (even-odd over its closed outline).
+// Point inside contour c alone (ptdans, mode 0, on its points).
 bool inside_contour(const Store& st, int c, float px, float py);
 
 // The heights of the hop from (x1, y1) to (x2, y2) dropped onto the part

@@ -2,12 +2,14 @@
 // testing/ helpers, the program run as a child process), in both modes:
 // pockets of one outer contour (a circle) and 5 round islands per (level,
 // zone), over a part model of a few flat faces.
-// - BM_Records: 100, 1000 and 10000 records of optimiz.tmp, zones of 300
-//   points (goal: linear in the records);
+// - BM_Records: 100, 1000, 3000 and 10000 records of optimiz.tmp, zones of
+//   300 points (goal: linear in the records);
 // - BM_ZonePoints: one zone of 3000, 10000 and 30000 points (goal: no worse
 //   than n log n);
-// - BM_Reordering: 1000 zones of one group each in scan-line mode, with
-//   and without the reordering (goal: under 10% of the run);
+// - BM_Reordering: 500 zones of one group each in scan-line mode (about
+//   90,000 result records), with and without the reordering, and the
+//   reordering alone in this process on the first run's result file
+//   (counter reorder_share; goal: under 10% of the run);
 // - the counter "copy" of each run: a copy-through baseline in the same
 //   process (every contour file read, as many result records written as
 //   the run wrote); goal: the run within 20 times it.
@@ -22,6 +24,7 @@
 
 #include "platform/status.h"
 #include "platform/units.h"
+#include "programs/levpocket/reorder.h"
 #include "programs/workfiles/reader.h"
 #include "testing/levrough_job.h"
 #include "testing/name_table_test.h"
@@ -147,21 +150,43 @@ std::string program() {
   return std::string(KVL_BINARY_DIR) + "/programs/levpocket/levpocket";
 }
 
-void run_job(benchmark::State& state, const LevroughJobTables& t) {
+// The reordering alone, in this process, on the result file of a run:
+// zone starts every records / 1000 records (a thousand groups).
+double reorder_alone(const LevroughJob& job, long long records) {
+  std::vector<long long> starts;
+  for (long long k = 0; k < 1000; ++k) starts.push_back(k * (records / 1000));
+  const auto t0 = std::chrono::steady_clock::now();
+  (void)kvl::levpocket::reorder_passes(job.path(job.zone_rel("outil3.res")), 25.0f, starts);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void run_job(benchmark::State& state, const LevroughJobTables& t, bool time_reordering = false) {
   double run = 0.0, copy = 0.0;
   long long records = 0;
   for (auto _ : state) {
     LevroughJob job;
     job.build(t);
     const auto t0 = std::chrono::steady_clock::now();
-    const auto r = job.run(program());
+    kvl::testing::ChildOptions options;
+    options.env = kvl::testing::levrough_env(job.root());
+    options.unset = kvl::testing::levrough_env_unset();
+    options.timeout_seconds = 3600;
+    const auto r = kvl::testing::run_program({program()}, options);
     run = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(run);
     if (r.exit_code != 0) {
-      state.SkipWithError(("levpocket failed: " + r.out).c_str());
+      std::string tail = r.out.size() > 300 ? r.out.substr(r.out.size() - 300) : r.out;
+      for (char& c : tail)
+        if (c == '\n') c = '|';
+      state.SkipWithError(("levpocket failed: " + tail).c_str());
       break;
     }
     records = result_records(job);
+    if (time_reordering) {
+      const double reorder = reorder_alone(job, records);
+      state.counters["reorder_s"] = reorder;
+      state.counters["reorder_share"] = reorder / run;
+    }
     job.build(t);  // the contour files again, for the baseline
     copy = copy_through(contour_paths(job), records, job.path("zone/copy.res"));
   }
@@ -175,7 +200,7 @@ void BM_Records(benchmark::State& state) {
   run_job(state, job_tables(static_cast<int>(state.range(0)), 300, state.range(1) != 0, false, false));
 }
 BENCHMARK(BM_Records)
-    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 3000, 10000}, {0, 1}})
     ->ArgNames({"records", "scan"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -192,7 +217,7 @@ BENCHMARK(BM_ZonePoints)
     ->UseManualTime();
 
 void BM_Reordering(benchmark::State& state) {
-  run_job(state, job_tables(1000, 300, true, state.range(0) != 0, true));
+  run_job(state, job_tables(500, 300, true, state.range(0) != 0, true), state.range(0) == 0);
 }
 BENCHMARK(BM_Reordering)->ArgNames({"reorder"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

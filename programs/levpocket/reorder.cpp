@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/status.h"
 #include "platform/units.h"
@@ -17,7 +19,7 @@ namespace kvl::levpocket {
 namespace {
 
 struct Line {
-  std::string text;
+  std::size_t at = 0, length = 0;  // its text in the file's text
   float x = 0.0f, y = 0.0f, z = 0.0f;
   int code = 0;
 };
@@ -29,15 +31,16 @@ struct Group {
   float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
 };
 
+// A fixed-width field: a number with blanks around it and nothing else.
 bool field(std::string_view text, std::size_t at, std::size_t width, double& value) {
   if (text.size() < at + width) return false;
-  std::string s(text.substr(at, width));
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  char* end = nullptr;
-  value = std::strtod(s.c_str() + b, &end);
-  while (*end == ' ') ++end;
-  return *end == '\0' && std::isfinite(value);
+  std::string_view f = text.substr(at, width);
+  while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+  while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+  if (f.empty()) return false;
+  if (f.front() == '+') f.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), value);
+  return ec == std::errc() && end == f.data() + f.size() && std::isfinite(value);
 }
 
 bool parse(std::string_view text, Line& l) {
@@ -45,7 +48,6 @@ bool parse(std::string_view text, Line& l) {
   if (!field(text, 0, 10, x) || !field(text, 10, 10, y) || !field(text, 20, 10, z) || !field(text, 30, 6, c))
     return false;
   if (c != std::floor(c) || std::fabs(c) > 1e6) return false;
-  l.text = std::string(text);
   l.x = static_cast<float>(x), l.y = static_cast<float>(y), l.z = static_cast<float>(z);
   l.code = static_cast<int>(c);
   return true;
@@ -78,7 +80,7 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
     say(result, failed);
     return result;
   }
-  std::string header;
+  std::string header, all;  // the header, the text of every other line
   std::vector<Line> lines;
   std::string_view rec;
   bool ok = true, too_many = false;
@@ -95,7 +97,9 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
       ok = false;
       break;
     }
-    lines.push_back(std::move(l));
+    l.at = all.size(), l.length = rec.size();
+    all.append(rec);
+    lines.push_back(l);
   }
   if (ok && !too_many && st != platform::kEndOfFile) ok = false;
   (void)platform::unit_close(unit);
@@ -189,9 +193,10 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
     say(result, workfiles::cannot_be_rewritten(file));
     return result;
   }
+  const auto line_text = [&](const Line& l) { return std::string_view(all).substr(l.at, l.length); };
   bool good = w.wrote(platform::write_record(w.unit(), header));
   const auto copy = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to && good; ++k) good = w.wrote(platform::write_record(w.unit(), lines[k].text));
+    for (std::size_t k = from; k < to && good; ++k) good = w.wrote(platform::write_record(w.unit(), line_text(lines[k])));
   };
   copy(0, n > 0 ? groups[0].begin : tail);
   for (std::size_t i = 0; i < n && good; ++i) {
@@ -212,7 +217,7 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
     for (std::size_t k = g.begin; k < g.body; ++k)
       if (lines[k].code == kRapid && real(lines[k])) last_rapid = k;
     for (std::size_t k = g.begin; k < g.body && good; ++k)
-      if (lines[k].code == kBlock || k == last_rapid) good = w.wrote(platform::write_record(w.unit(), lines[k].text));
+      if (lines[k].code == kBlock || k == last_rapid) good = w.wrote(platform::write_record(w.unit(), line_text(lines[k])));
     copy(g.body, g.end);
   }
   // The final retract goes up above the new last point: copied as it was,

@@ -252,5 +252,35 @@ TEST_F(LevpocketRun, TheV97Switch) {
   }
 }
 
+// The contour file as the run classifies it: a repeated point is cut once;
+// a small contour closed by a break of y 99999 is a residual zone, not a
+// contour (its points are never cut); with z 99998 on that break it stays
+// a contour of flag 1 and is entered from contour 1 (nothing of it is
+// dropped: its corner (11, 11) is cut).
+TEST_F(LevpocketRun, TheRunCutsTheContoursAsClassified) {
+  const auto file = [](float z) {
+    std::vector<testing::Record> f{{99999.0f, 1.0f, 1.0f}};
+    for (auto [x, y] : std::vector<std::array<float, 2>>{{0, 0}, {40, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}})
+      f.push_back({x, y, 2.0f});  // each point names contour 2 (entered from it when it is a contour)
+    f.push_back({99999.0f, 99999.0f, 0.0f});
+    for (auto [x, y] : std::vector<std::array<float, 2>>{{10, 10}, {11, 10}, {11, 11}, {10, 11}, {10, 10}})
+      f.push_back({x, y, 0.0f});
+    f.push_back({99999.0f, 99999.0f, z});
+    return f;
+  };
+  for (const float z : {0.0f, 99998.0f}) {
+    auto t = one_zone({});
+    t.contour_files[{1, 1}] = file(z);
+    testing::LevroughJob run_job;
+    run_job.build(t);
+    const auto r = run_job.run(testing::program_path("levpocket"));
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string res = run_job.zone_file("outil3.res");
+    const std::string corner = testing::result_line({40, 0, -1.2, kCut});
+    EXPECT_EQ(res.find(corner + corner), std::string::npos) << res;
+    EXPECT_EQ(res.find(testing::result_line({11, 11, -1.2, kCut})) != std::string::npos, z == 99998.0f) << res;
+  }
+}
+
 }  // namespace
 }  // namespace kvl::levpocket

@@ -40,7 +40,11 @@ class CellIndex {
   double size_;
   std::vector<std::pair<std::uint64_t, int>> entries_;
   std::vector<int> ids_;
-  std::unordered_map<std::uint64_t, std::pair<int, int>> cells_;  // first id and count in ids_
+  // Per filled cell its first id and count in ids_: in a table of the
+  // filled cells' range when that range is compact, else by key.
+  std::unordered_map<std::uint64_t, std::pair<int, int>> cells_;
+  std::vector<std::pair<int, int>> dense_;
+  std::int64_t dx0_ = 0, dy0_ = 0, dnx_ = 0, dny_ = 0;
 };
 
 }  // namespace kvl::levpocket

@@ -28,7 +28,12 @@
 //    After a contour j, the hop from the pass's foot to the current
 //    position, when g > 0 and the foot lies closer than 3p, is tested by
 //    horszon: it is cut at the level only when it stays in the zone and q
-//    is j (dmin = p); otherwise (dmin = 2p) it is always linked.
+//    is j (dmin = p); otherwise (dmin = 2p) it is always linked. The pass
+//    runs from P (its first record) to its foot: when horszon finds that
+//    move leaving the zone (an island not yet cut between them), P is left
+//    out and the pass is entered at its foot by a link; and a hop that
+//    would be cut at the level is linked when the way from the current
+//    position to P leaves the zone (P across a done island).
 // 3. The moves: after a ramp, or for a contour entered first, or when the
 //    hop is linked or longer than p + 0.1, a link (liaison) to the first
 //    record; then every record, the first included, is written (records

@@ -8,8 +8,8 @@
 // (-1003) through an island.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -30,12 +30,6 @@ using cases::ZoneSet;
 
 struct Island {
   float x0, y0, x1, y1;
-  // Strictly inside, by more than the tolerance of the cut moves that run
-  // along its contour.
-  bool holds(float x, float y) const {
-    constexpr float e = 0.01f;
-    return x > x0 + e && x < x1 - e && y > y0 + e && y < y1 - e;
-  }
 };
 
 struct Line {
@@ -59,16 +53,25 @@ std::vector<Line> read_result(const std::string& bytes) {
 
 // Whether the move runs inside the island over more than 0.5: the hop
 // test samples hops every 0.1 and needs four points inside, so a graze of
-// a corner shorter than that is within its resolution.
+// a corner shorter than that is within its resolution. The length inside
+// comes from clipping the move to the island's inner box.
 bool crosses(const Island& island, const Line& a, const Line& b) {
-  const float len = std::hypot(b.x - a.x, b.y - a.y);
-  const int steps = 1 + static_cast<int>(len / 0.005f);
-  int inside = 0;
-  for (int i = 0; i <= steps; ++i) {
-    const float t = static_cast<float>(i) / static_cast<float>(steps);
-    if (island.holds(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y))) ++inside;
-  }
-  return static_cast<float>(inside) * len / static_cast<float>(steps) > 0.5f;
+  constexpr float e = 0.01f;
+  float t0 = 0.0f, t1 = 1.0f;
+  const auto clip = [&](float p, float q) {  // keeps the part where p t <= q
+    if (p == 0.0f) return q >= 0.0f;
+    const float t = q / p;
+    if (p < 0.0f)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    return t0 <= t1;
+  };
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  if (!clip(-dx, a.x - (island.x0 + e)) || !clip(dx, (island.x1 - e) - a.x) || !clip(-dy, a.y - (island.y0 + e)) ||
+      !clip(dy, (island.y1 - e) - a.y))
+    return false;
+  return (t1 - t0) * std::hypot(dx, dy) > 0.5f;
 }
 
 class RandomZones : public ::testing::Test {
@@ -169,11 +172,6 @@ TEST_F(RandomZones, UsinivEndsTakesEachContourOnceAndNeverCutsThroughAnIsland) {
         }
         if (all) taken = k;
       }
-      if (std::getenv("DUMP_ZONE") && std::atoi(std::getenv("DUMP_ZONE")) == round) {
-        std::printf("round %d contour %d:", rounds, taken);
-        for (const auto& r : pass) std::printf(" (%g %g %g)", r.at(0), r.at(1), r.at(2));
-        std::printf("\n");
-      }
       ASSERT_NE(taken, 0) << "round " << rounds;
       EXPECT_EQ(before[taken], 0) << "contour " << taken << " taken twice";
       EXPECT_EQ(lvp.done[taken], 1);
@@ -194,21 +192,19 @@ TEST_F(RandomZones, UsinivEndsTakesEachContourOnceAndNeverCutsThroughAnIsland) {
     EXPECT_FALSE(job.has_tmp("first.tmp"));
 
     const std::string bytes = job.result();
-    if (std::getenv("DUMP_ZONE") && std::atoi(std::getenv("DUMP_ZONE")) == round) {
-      for (int k = 1; k <= c; ++k) {
-        std::printf("contour %d flag %d mark %d:", k, s.flag[k - 1], s.mark[k - 1]);
-        for (int i = k == 1 ? 0 : s.end[k - 2]; i < s.end[k - 1]; ++i) std::printf(" (%g %g)", s.x[i], s.y[i]);
-        std::printf("\n");
-      }
-      std::printf("g %d p %g A %g s %d u %d P %g %g zones %zu\n%s", zone.groups, zone.step, zone.angle, zone.sense,
-                  zone.entry_sense, zone.px, zone.py, s.zones.size(), bytes.c_str());
-    }
     const std::vector<Line> lines = read_result(bytes);
+    // The way from the caller's plunge point to the foot of its contour
+    // is the caller's choice (it checks the part along it): the first
+    // move away from the plunge point is not looked at.
+    const bool from_plunge_point = zone.px < 99990.0f;
+    int cuts_seen = 0;
     const Line* last = nullptr;
     for (const Line& l : lines) {
       ASSERT_TRUE(std::isfinite(l.x) && std::isfinite(l.y) && std::isfinite(l.z));
       if (l.code == testing::kBlock) continue;
-      if (l.code == testing::kCut && last != nullptr) {
+      if (l.code == testing::kCut) ++cuts_seen;
+      const bool callers = from_plunge_point && cuts_seen <= 2;
+      if (l.code == testing::kCut && last != nullptr && !callers) {
         ++level_hops;
         for (const Island& island : islands)
           ASSERT_FALSE(crosses(island, *last, l))

@@ -248,6 +248,24 @@ TEST(Usiniv, TheRampContourAndItsStart) {
   }
 }
 
+TEST(Usiniv, ADoneContourIsNeverTakenAgain) {
+  // Without a plunge point contour 1 is the default ramp contour only
+  // while it is not done: done already (by an earlier call on the level)
+  // and with no other contour fit for a ramp, nothing is machined.
+  testing::BoxPartModel model({kFloor});
+  testing::RoughingJob job;
+  const Passes passes(job);
+  const ZoneSet s = small_islands();
+  s.reset_state();
+  lvp.done[1] = 1;
+  Place at;
+  usiniv(s.zone(job.kUnit), at.cx, at.cy);
+  EXPECT_EQ(job.result(), "");
+  EXPECT_TRUE(passes.rounds.empty());
+  EXPECT_EQ(lvp.done[2] + lvp.done[3], 0);
+  EXPECT_EQ(at.cx, kNone);
+}
+
 TEST(Usiniv, AHopPastAnotherDoneContourIsLinkedWhateverTheStep) {
   // Step 0.05. Contour 2 (0.02 .. 0.05) is cut first, then contour 3 just
   // left of it (0.02 away, from the contour just cut: no link). Contour 4
@@ -268,6 +286,25 @@ TEST(Usiniv, AHopPastAnotherDoneContourIsLinkedWhateverTheStep) {
       std::vector<Move>{{0, 0, 0.7, kRapid}, {0.05, 0, 0.7, kRapid}, {0.05, 0, 0.5, kRapid}, {0.05, 0, -5, kPlunge}} +
       cuts({{0.05f, 0}, {0.12f, 0}, {0.12f, 1}, {1, 1}, {1, -1}, {0.12f, -1}, {0.12f, 0}});
   EXPECT_NE(lines.find(testing::result_lines(third_and_fourth)), std::string::npos) << lines;
+}
+
+TEST(Usiniv, AHopToADonePointAcrossAnIslandIsLinked) {
+  // An island contour 1 wide (12.5..13.5 x 5..6) in the outer group, cut
+  // first from above; contour 1 follows from the done point nearest its
+  // foot, (13, 5) on the island's far side, 1 from the tool (within
+  // p + 0.1 for p = 2): the way there crosses the island, so it is linked.
+  testing::BoxPartModel model({kFloor, {12.5f, 13.5f, 5, 6, 0}});
+  testing::RoughingJob job;
+  ZoneSet s;
+  s.add(square(0, 0, 40));
+  s.add(rectangle(12.5f, 5, 1, 1));
+  Place at;
+  const std::string lines = machine(job, s, at, [](PocketZone& z) { z.px = 13, z.py = 6.5f, z.step = 2; });
+  const std::string lap_end = testing::result_lines(cuts({{13, 6}}));
+  const std::string entry = testing::result_lines(
+      std::vector<Move>{{13, 5, -5, kPlunge}} + cuts({{13, 5}, {13, 0}, {40, 0}}));
+  EXPECT_NE(lines.find(entry), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(lap_end + testing::result_lines(cuts({{13, 5}}))), std::string::npos) << lines;
 }
 
 TEST(Usiniv, AnEmptyEntryPassWritesNothingForItsContour) {

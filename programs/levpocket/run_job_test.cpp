@@ -282,5 +282,30 @@ TEST_F(LevpocketRun, TheRunCutsTheContoursAsClassified) {
   }
 }
 
+// Records that write no move: the end still writes the final retract as
+// the position stands (99999, the undefined point, when nothing was cut),
+// then the block marker; each contour file read is deleted.
+TEST_F(LevpocketRun, RecordsWithoutMoves) {
+  const struct {
+    const char* what;
+    std::vector<testing::Record> file;
+  } cases[] = {
+      {"breaks only", {{99999.0f, 1.0f, 1.0f}, {99999.0f, 0.0f, 0.0f}}},
+      {"an empty file", {}},
+      {"a zone below the minimum size (4)", contour_records({{1, 1, square_loop(0, 0, 3), 1}})},
+  };
+  for (const auto& c : cases) {
+    auto t = one_zone({});
+    t.contour_files[{1, 1}] = c.file;
+    testing::LevroughJob run_job;
+    run_job.build(t);
+    const auto r = run_job.run(testing::program_path("levpocket"));
+    ASSERT_EQ(r.exit_code, 0) << c.what << r.out;
+    EXPECT_EQ(run_job.zone_file("outil3.res"), result_file({{99999, 99999, kT, kRapid}, testing::kBlockMarker})) << c.what;
+    EXPECT_FALSE(run_job.has_tmp("pm1.1")) << c.what;
+    EXPECT_FALSE(run_job.has_tmp("erreur.tmp")) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kvl::levpocket

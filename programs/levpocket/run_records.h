@@ -25,7 +25,15 @@
 //
 // Scan-line mode (parameter 22 equal to 2): scanline.h.
 //
-// Every plunge point used gets its line in list.tmp, once.
+// choixper is the roughing programs' user plunge-point choice, called with
+// the mode-205 flag 0 and every contour counted closed (the contours of a
+// levpocket zone are closed loops); any valid index makes P that user
+// point, with the kind (1 or 2) choixper gives.
+//
+// list.tmp: the chosen P at Z(L) with its kind when the opt02 integer is 1
+// or contour c has flag 1; a ray entry from another point (the drilled
+// point, kind 0, or the first point of contour 1) adds that point's line;
+// a ray entry from the point already listed adds none.
 #pragma once
 
 #include "programs/workfiles/records.h"

@@ -27,6 +27,8 @@ constexpr double kPlainPairs = 4096.0;
 // A window of r + 1 widened by this share takes in every point whose float
 // difference is within r + 1.
 constexpr double kWindowShare = 1.0e-6;
+// Share of the squared near distance around it within which dist3 decides.
+constexpr double kClearShare = 1.0e-4;
 
 struct Run {
   int first, last;
@@ -41,6 +43,13 @@ struct NearTest {
   float q, limit;
   bool operator()(int j, float xi, float yi) const {
     if (!(std::fabs(X[j] - xi) <= q && std::fabs(Y[j] - yi) <= q)) return false;
+    // Clear cases by the squared distance in double, with a margin far
+    // above the rounding of the float distance; only the band near the
+    // limit asks dist3, whose value decides.
+    const double dx = static_cast<double>(X[j]) - xi, dy = static_cast<double>(Y[j]) - yi;
+    const double d2 = dx * dx + dy * dy, l = static_cast<double>(limit);
+    if (d2 > l * l * (1.0 + kClearShare)) return false;
+    if (d2 < l * l * (1.0 - kClearShare)) return true;
     float d = 0.0f;
     machining::dist3(X[j], Y[j], 0.0f, xi, yi, 0.0f, d);
     return d < limit;

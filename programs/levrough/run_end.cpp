@@ -14,6 +14,7 @@
 #include "programs/levrough/run_state.h"
 #include "programs/levrough/run_zone.h"
 #include "programs/workfiles/stops.h"
+#include "programs/workfiles/plunges.h"
 #include "programs/workfiles/readers.h"
 
 namespace kvl::levrough {
@@ -28,10 +29,8 @@ constexpr const char* kJournalFailed = "journal.tmp: cannot be written";
 constexpr std::string_view kEleven = "           ";
 constexpr std::string_view kNine = "         ";
 constexpr float kLevelGap = 0.05f;
-constexpr const char* kTableFull = " Nombre de points ou nombre de niveaux trop grand !";
 
 const platform::Format kValueLine("(a25,f9.2)");
-const platform::Format kTableLine("(4f12.2)");
 
 void check(int status) {
   if (status != platform::kOk) workfiles::stop_run(kJournalFailed);
@@ -94,39 +93,7 @@ void delete_consumed() {
 
 void jrnper(const int& unit) {
   const RunState& s = run_state();
-  std::vector<workfiles::PlungeUse> uses;
-  (void)workfiles::read_plunge_uses(uses);
-  struct Row {
-    float x, y, zmax, zmin;
-    int uses;
-  };
-  std::vector<Row> rows;
-  bool full = false;
-  for (const auto& u : uses) {
-    Row* row = nullptr;
-    for (Row& r : rows)
-      if (r.x == u.x && r.y == u.y) row = &r;
-    if (row == nullptr) {
-      if (static_cast<int>(rows.size()) == kJournalPoints) {
-        full = true;
-        break;
-      }
-      rows.push_back({u.x, u.y, u.z, u.z, 0});
-      row = &rows.back();
-    }
-    row->zmax = std::fmax(row->zmax, u.z);
-    row->zmin = std::fmin(row->zmin, u.z);
-    if (++row->uses > kJournalUses) {
-      full = true;
-      break;
-    }
-  }
-  if (full) {
-    line(unit, kTableFull);
-    return;
-  }
-  const float f = s.v.display;
-  for (const Row& r : rows) check(platform::write_formatted(unit, kTableLine, r.x * f, r.y * f, r.zmax * f, r.zmin * f));
+  workfiles::jrnper(unit, s.v.tool, s.v.display);
 }
 
 void write_journal() {

@@ -12,17 +12,11 @@
 // table of jrnper. Catalogue texts are written without their trailing
 // blanks.
 //
-// jrnper: one line "(4f12.2)" per plunge point of list.tmp (the points
-// whose x and y read equal are one), its X, Y and the highest and lowest Z
-// it was used at, times the display factor, in the order of their first
-// use; more than 500 points, or a point used more than 999 times, give the
-// one line " Nombre de points ou nombre de niveaux trop grand !" instead.
+// jrnper: the work-file module's plunge-point table (plunges.h) with the
+// run's display factor.
 #pragma once
 
 namespace kvl::levrough {
-
-inline constexpr int kJournalPoints = 500;
-inline constexpr int kJournalUses = 999;
 
 // The rapid at the clearance above the current point (when there is one)
 // and the block marker, then the result file (or zone file 1 with

@@ -42,17 +42,17 @@
 //   "flat.tmp: cannot be written"
 // The progress bar starts with the level count and advances at each level
 // that has a first pass file.
+//
+// usplan itself is declared where the run calls it (flat_pass_entry.h):
+// result 1 when there is no level list, else 0.
 #pragma once
 
-#include <string_view>
+#include "programs/flatlevel/flat_pass_entry.h"
 
 namespace kvl::flatlevel {
 
 inline constexpr int kMaxPassRecords = 10000;
 inline constexpr int kMaxPlungePoints = 500;
 inline constexpr int kLastPassFile = 99;
-
-// The flat pass; result 1 when there is no level list, else 0.
-void usplan(int& result);
 
 }  // namespace kvl::flatlevel

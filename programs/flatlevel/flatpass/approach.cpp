@@ -22,6 +22,7 @@ constexpr float kWalkReach = 0.5f;       // the approach point lies r + 0.5 out
 constexpr float kLinkApart = 0.01f;
 constexpr float kLinkStep = 0.02f;       // lienpt samples at 2% of a line
 constexpr float kLinkBelow = 0.2f;       // a link point lies 0.2 below h
+constexpr float kNoPartBelow = -90000.0f;
 constexpr float kCircleGrowth = 1.2f;
 constexpr float kCircleMore = 3.0f;
 constexpr int kCirclePoints = 19;        // 0, 20, ..., 360 degrees
@@ -129,25 +130,30 @@ void entrext(const float* box, float r, float z, const PointList& boundary, floa
 void lienpt(float x1, float y1, float x2, float y2, float h, float r, float& lx, float& ly) {
   lx = ly = kBreak;
   if (std::fabs(x2 - x1) <= kLinkApart && std::fabs(y2 - y1) <= kLinkApart) return;
-  const float top = h - kLinkBelow;
+  const float low = h - kLinkBelow;
   std::vector<Sample> samples;
-  auto line_top = [&](float cx, float cy) {
+  // The candidate's own height when it qualifies, else kBlockedHeight.
+  auto qualify = [&](float cx, float cy) {
     projsegb_along(cx, cy, x1, y1, kLinkStep * length(cx, cy, x1, y1), samples);
-    return zhaut(samples);
+    if (samples.empty()) return kBlockedHeight;
+    const float own = samples.front().z;
+    if (!(own < low || own <= kNoPartBelow)) return kBlockedHeight;
+    if (zhaut(samples) > h) return kBlockedHeight;
+    return own;
   };
   float xa, ya, xb, yb;
   machining::decal2(1, x1, y1, x2, y2, r, xa, ya, xb, yb);
-  if (!is_break(xa) && line_top(xa, ya) < top) {
+  if (!is_break(xa) && qualify(xa, ya) < kBlockedHeight) {
     lx = xa, ly = ya;
     return;
   }
   const float radius = std::min(kCircleGrowth * r, r + kCircleMore);
-  float best = top;
+  float best = kBlockedHeight;
   for (int k = 0; k < kCirclePoints; ++k) {
     const float ang = static_cast<float>(20 * k) * kPi / 180.0f;
     const float cx = x1 + radius * std::cos(ang), cy = y1 + radius * std::sin(ang);
-    const float zt = line_top(cx, cy);
-    if (zt < best) best = zt, lx = cx, ly = cy;
+    const float own = qualify(cx, cy);
+    if (own < best) best = own, lx = cx, ly = cy;
   }
 }
 

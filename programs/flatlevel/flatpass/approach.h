@@ -17,13 +17,17 @@
 // approach point of round 2 higher than Z is refused as well: the tool
 // would come down into the part there.
 //
-// lienpt, read for safety: the side point (decal2, left of the first point
-// towards the second, at r) is taken when the highest height on its line to
-// the first point (sampled at 2%, the first point itself left out) lies
-// more than 0.2 below h, no part counting as low. Otherwise the 19 points of
-// the circle of radius min(1.2 r, r + 3) round the first point, every 20
-// degrees from 0, are tried the same way and the lowest qualifying one wins
-// (the first on a tie). A place whose height the model cannot tell is never
+// lienpt: the link point is where the tool comes down before a free run
+// that follows a gap; it lies off the face, over lower part or none. The
+// side point (decal2, left of the first point towards the second, at r) is
+// taken when its own height lies more than 0.2 below h, or it stands over
+// no part (-90000 or below), and no sample of its line to the first point
+// (sampled at 2%, the first point itself left out) stands above h: the way
+// to the run crosses no wall (the Part asks only of the lowest sample, which
+// would let the way run through a wall). Otherwise the 19 points of the
+// circle of radius min(1.2 r, r + 3) round the first point, every 20 degrees
+// from 0, are tried the same way and the lowest qualifying one wins (the
+// first on a tie). A place whose height the model cannot tell is never
 // taken.
 #pragma once
 

@@ -330,26 +330,29 @@ void finish_area(FlatSettings& run, float level_z, const std::vector<Record3>& i
   run.contact = std::max(kMinContact, std::min(run.contact, kContactGrowth * std::fabs(zc - z - dz)));
 
   // Loops from their walls.
-  PointList turned;
+  PointList turned, sorted;
+  const PointList* loops = &list;  // the loop list, as its file gives it
   int c = 0;
   debbcl(list, z, dz, turned, c);
   int limit = turned.size();
   if (c == 1) {
     const float least = 2.0f * o + run.p58;
     if (!(box.xmax - box.xmin >= least || box.ymax - box.ymin >= least)) return w.only_break();
-    PointList plain, sorted;
+    PointList plain;
     int plain_c = 0, outer = 0, outer_end = 0, sorted_count = 0;
     debbcl(list, kBreak, dz, plain, plain_c);
     trbcl(plain, z, o, sorted, outer, outer_end, sorted_count);
     debbcl(sorted, z, dz, turned, c);
     limit = end_of_loops(turned, outer);
+    loops = &sorted;
   }
   walk(run, z, c, turned, limit, start_of_loop(turned, 1), w);
 
-  // The boundary the rings are offset from.
+  // The boundary the rings are offset from: the loop list in its own turning
+  // (the walk's turning only sets the direction of the walk).
   PointList closed, boundary;
   int closed_c = 0;
-  debbcl(turned, kBreak, dz, closed, closed_c);
+  debbcl(*loops, kBreak, dz, closed, closed_c);
   const float e = std::min(box.xmax - box.xmin, box.ymax - box.ymin) * 0.5f + run.step;
   thin(closed, kBoundaryThinning, boundary);
 

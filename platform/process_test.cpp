@@ -93,6 +93,30 @@ TEST(Stop, TextOnConsoleThenCodeThroughShutdown) {
   EXPECT_EQ(coded.exit_code, 20);
 }
 
+struct StopCaught {
+  int code;
+};
+[[noreturn]] void throw_stop(int code) { throw StopCaught{code}; }
+
+TEST(Stop, HookCatchesTheStopAndTheProcessGoesOn) {
+  auto r = kvl::testing::run_in_child([] {
+    register_shutdown(ShutdownStage::fb_units, hook_fb);
+    set_stop_hook(throw_stop);
+    int caught = 0;
+    try {
+      run_time_stop("depassement !", 20);
+    } catch (const StopCaught& stop) {
+      caught = stop.code;
+    }
+    set_stop_hook(nullptr);
+    console_out(process_ending() ? "ending;" : "running;");
+    return caught;
+  });
+  EXPECT_EQ(r.exit_code, 20);
+  // The shutdown ran only at the child's real end.
+  EXPECT_EQ(r.out, "depassement !\nrunning;fb;");
+}
+
 TEST(Stop, PauseGoesOnWhenInputIsNotATerminal) {
   auto r = kvl::testing::run_in_child([] {
     run_time_pause("press return");

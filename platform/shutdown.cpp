@@ -14,6 +14,7 @@ struct ShutdownState {
   bool installed = false;  // atexit handler in place
   bool ran = false;        // the sequence has started
   bool ending = false;     // a stop is under way
+  StopHook stop_hook = nullptr;
 };
 
 ShutdownState& state() {
@@ -52,8 +53,11 @@ void run_shutdown() {
 
 bool process_ending() { return state().ending; }
 
+void set_stop_hook(StopHook hook) { state().stop_hook = hook; }
+
 void exit_process(int code) {
   ShutdownState& s = state();
+  if (s.stop_hook != nullptr) s.stop_hook(code);
   if (s.ending) {
     console_flush();
     std::_Exit(code);

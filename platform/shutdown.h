@@ -30,4 +30,13 @@ bool process_ending();
 // and ends the process at once.
 [[noreturn]] void exit_process(int code);
 
+// Test seam for fuzz targets, whose stops are expected outcomes: while a hook
+// is set, exit_process calls it with the code first thing, and the hook must
+// not return (it throws, and the target catches around its call). The
+// process then goes on as if nothing had ended: nothing ran, the state of
+// the code that stopped is whatever it was. Pass nullptr to restore the
+// real stop. Tests of stops keep running in child processes.
+using StopHook = void (*)(int code);
+void set_stop_hook(StopHook hook);
+
 }  // namespace kvl::platform

@@ -1,7 +1,6 @@
 // A job for the tests of the roughing routines: $TMP names the tree's
-// tmp/run directory (so first.tmp lands there), a result file is open on a
-// unit for the moves, and stops run in a child process bound to the same
-// tree with the run's error marker in place.
+// tmp/run directory (so first.tmp lands there) and a result file is open on
+// a unit for the moves. Stops are run with testing/run_stop.h on job().
 //
 // Header only: the user links kvl_roughing (or a program library on it).
 #pragma once
@@ -10,15 +9,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "machining/trace/errtrace.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/units.h"
-#include "testing/child.h"
 #include "testing/framed_file.h"
 #include "testing/trace_job.h"
 
@@ -28,7 +24,6 @@ class RoughingJob {
  public:
   static constexpr int kUnit = 20;
   static constexpr const char* kResult = "result.res";
-  static constexpr const char* kVersion = "@(#) levrough test";
 
   RoughingJob() { open_result(); }
   ~RoughingJob() {
@@ -66,31 +61,8 @@ class RoughingJob {
     return out;
   }
 
-  // Runs the body in a child bound to the tree, after the run's error trace
-  // was opened (the marker $TMP/erreur.tmp exists).
-  ChildResult run_stopping(const std::function<void()>& body) const {
-    return job().run([&] {
-      machining::set_version_text(kVersion);
-      machining::errinit(0);
-      open_result();
-      body();
-      return 0;
-    });
-  }
-  bool marker_left() const { return has_tmp("erreur.tmp"); }
-
  private:
   BoundTraceJob bound_;
 };
-
-// Expects a stop with the text through errmsg: on the console and in the
-// error report, the marker left, exit code 1.
-inline void expect_stop(const RoughingJob& job, const ChildResult& r, const std::string& text) {
-  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-  EXPECT_NE(r.out.find(" " + text + "\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(job.marker_left());
-  ASSERT_TRUE(job.has_tmp("kvlerror.prg"));
-  EXPECT_NE(job.tmp_bytes("kvlerror.prg").find(" " + text + "\r\n"), std::string::npos);
-}
 
 }  // namespace kvl::testing

@@ -93,7 +93,7 @@ void ptarret(platform::CFText name, float& sx, float& sy) {
   float kx[kStopMaxPoints], ky[kStopMaxPoints];
   int kept = 0;
   sx = kNoPoint, sy = kNoPoint;
-  EntryReader in(name);
+  EntryReader in(name.trimmed());
   EntryRecord r;
   while (in.next(r)) {
     if (!(r.x < kPenUp)) continue;

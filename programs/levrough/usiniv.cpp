@@ -19,7 +19,7 @@
 #include "programs/roughing/liaison.h"
 #include "programs/roughing/nearest.h"
 #include "programs/roughing/part_queries.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levrough {
 
@@ -48,6 +48,25 @@ struct Run {
 
 enum class Entry { none, ramp, common, first_ramp };
 
+// The box of a contour's points, to pass over contours that cannot hold a
+// nearer point in the nearest searches.
+struct Box {
+  float xmin, xmax, ymin, ymax;
+};
+
+// Whether no point of the box can come within `best` of P. The margin
+// covers the rounding of the distances that the searches compute, so a
+// contour passed over could never have replaced the best one, and the
+// searches keep their results, ties included.
+bool beyond(const Box& b, float px, float py, float extra, float best) {
+  const float dx = std::max({b.xmin - px, 0.0f, px - b.xmax});
+  const float dy = std::max({b.ymin - py, 0.0f, py - b.ymax});
+  const float scale = std::fabs(px) + std::fabs(py) + std::max({std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin),
+                                                                 std::fabs(b.ymax)});
+  const float margin = 0.001f + 0.00001f * (scale + best);
+  return std::sqrt(dx * dx + dy * dy) + extra > best + margin;
+}
+
 float plane_distance(float ax, float ay, float bx, float by) {
   float d = 0.0f;
   machining::dist3(ax, ay, 0.0f, bx, by, 0.0f, d);
@@ -65,13 +84,22 @@ void check_table(const LevelZone& in) {
     ok = in.end[c - 1] > previous && in.end[c - 1] <= in.npts;
     previous = in.end[c - 1];
   }
-  if (!ok) stop_run("usiniv: bad contour table");
+  if (!ok) workfiles::stop_run("usiniv: bad contour table");
 }
 
 class LevelMachining {
  public:
   LevelMachining(const LevelZone& in, float& cx, float& cy, int& found)
       : in_(in), cx_(cx), cy_(cy), found_(found), touches_(static_cast<std::size_t>(in.ncont), -1) {
+    for (int c = 1; c <= in.ncont; ++c) {
+      const Run r = run_of(c);
+      Box b{in.x[r.first - 1], in.x[r.first - 1], in.y[r.first - 1], in.y[r.first - 1]};
+      for (int i = r.first; i <= r.last; ++i) {
+        b.xmin = std::min(b.xmin, in.x[i - 1]), b.xmax = std::max(b.xmax, in.x[i - 1]);
+        b.ymin = std::min(b.ymin, in.y[i - 1]), b.ymax = std::max(b.ymax, in.y[i - 1]);
+      }
+      boxes_.push_back(b);
+    }
     T_ = 2.0f * in.small;
     if (in.angle < 1.0f) T_ *= 2.0f;
     N_ = (in.mode205 != 0 ? 5.0f : 3.0f) * in.step;
@@ -160,8 +188,9 @@ class LevelMachining {
     int found = 0;
     for (int c = 1; c <= in_.ncont && !(found != 0 && best <= limit); ++c) {
       if (done(c)) continue;
-      const Run r = run_of(c);
       const float extra = in_.mode205 != 0 && !touches(c) ? N_ : 0.0f;
+      if (found != 0 && beyond(boxes_[static_cast<std::size_t>(c - 1)], cx_, cy_, extra, best)) continue;
+      const Run r = run_of(c);
       const bool few = r.n() < 3;
       for (int k = r.first; k <= std::max(r.first, r.last - 1); ++k) {
         float fx = px(k), fy = py(k), d = 0.0f;
@@ -189,6 +218,7 @@ class LevelMachining {
     int m = -1;
     for (int c = 1; c <= in_.ncont; ++c) {
       if (!done(c)) continue;
+      if (m != -1 && beyond(boxes_[static_cast<std::size_t>(c - 1)], fpx_, fpy_, 0.0f, best.d)) continue;
       const Run r = run_of(c);
       if (nearest_on_run(fpx_, fpy_, in_.x, in_.y, r.first, r.last, best)) m = c;
     }
@@ -470,6 +500,7 @@ class LevelMachining {
   EntryRecord last_read_;
   bool have_read_ = false;
   std::vector<int> touches_;             // ptdouble of each contour, -1 not yet known
+  std::vector<Box> boxes_;               // the box of each contour
   VisitTable table_;
 };
 
@@ -477,6 +508,7 @@ class LevelMachining {
 
 void usiniv(const LevelZone& in, float& cx, float& cy, int& entry_found) {
   check_table(in);
+  if (in.ncont == 0) return;
   LevelMachining(in, cx, cy, entry_found).run();
 }
 

@@ -8,7 +8,7 @@
 #include "programs/levrough/lrrdr.h"
 #include "programs/roughing/entry_file.h"
 #include "programs/roughing/nearest.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levrough {
 
@@ -21,7 +21,7 @@ struct Polyline {
   std::vector<float> x, y;
   int n() const { return static_cast<int>(x.size()); }
   void add(float px, float py) {
-    if (n() == kPassMaxPoints) stop_run("nn > 5000 ");
+    if (n() == kPassMaxPoints) workfiles::stop_run("nn > 5000 ");
     x.push_back(px);
     y.push_back(py);
   }

@@ -7,7 +7,7 @@
 #include "programs/roughing/detours.h"
 #include "programs/roughing/nearest.h"
 #include "programs/roughing/part_queries.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levrough {
 
@@ -55,7 +55,7 @@ void choixper(const int& mode205, const int& npts, const float* x, const float* 
   index = kPlungeNone;
   kind = kPlungeNone;
   if (ncont < 1) return;
-  if (end[0] > kMaxPolygon) stop_run("id(1)>5000");
+  if (end[0] > kMaxPolygon) workfiles::stop_run("id(1)>5000");
   const float level = zlevel;
   const Polygon outer{1, end[0]};
   std::vector<char> tried(static_cast<std::size_t>(std::max(nuser, 0)), 0);
@@ -73,7 +73,8 @@ void choixper(const int& mode205, const int& npts, const float* x, const float* 
         if (outside != 1) continue;
         tried[u - 1] = 1;
         const RunFoot q = nearest_of(ux[u - 1], uy[u - 1], x, y, outer);
-        const float z = way_height(ux[u - 1], uy[u - 1], q.x, q.y, std::max(kStageOneStep, kStageOneStepShare * q.d), pts);
+        const float step = std::max(kStageOneStep, kStageOneStepShare * q.d);
+        const float z = way_height(ux[u - 1], uy[u - 1], q.x, q.y, step, pts);
         if (level + kClearWay >= z && (best == 0 || q.d <= best_d)) best = u, best_d = q.d;
       }
       if (best != 0) {
@@ -98,7 +99,7 @@ void choixper(const int& mode205, const int& npts, const float* x, const float* 
     for (int k = 2; k <= ncont && !rejected; ++k) {
       if (closed[k - 1] == 0 || (mode205 != 0 && stock_kind[k - 1] == 0)) continue;
       const Polygon island{end[k - 2] + 1, end[k - 1]};
-      if (island.n() > kMaxPolygon) stop_run("nn>5000");
+      if (island.n() > kMaxPolygon) workfiles::stop_run("nn>5000");
       in_hand = island;
       int outside = 0;
       machining::ptdans(1, px, py, outside, island.n(), x + island.first - 1, y + island.first - 1);

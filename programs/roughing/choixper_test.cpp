@@ -4,30 +4,20 @@
 
 #include <vector>
 
+#include "programs/roughing/test_contours.h"
 #include "testing/box_part_model.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levrough {
 namespace {
 
 using testing::PartBox;
 
-struct Pt {
-  float x, y;
-};
+using test::Contours;
+using test::Pt;
 
-struct Contours {
-  std::vector<float> x, y;
-  std::vector<int> end, closed, kind;
-  void add(const std::vector<Pt>& pts, int is_closed = 1, int stock_kind = 0) {
-    for (const Pt& p : pts) x.push_back(p.x), y.push_back(p.y);
-    end.push_back(static_cast<int>(x.size()));
-    closed.push_back(is_closed);
-    kind.push_back(stock_kind);
-  }
-};
-
-std::vector<Pt> square(float lo, float hi) { return {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}}; }
+std::vector<Pt> square(float lo, float hi) { return test::square(lo, lo, hi - lo); }
 
 constexpr float kLevel = -5;
 
@@ -35,7 +25,7 @@ constexpr float kLevel = -5;
 Contours pocket(int island_kind = 0) {
   Contours s;
   s.add(square(0, 100));
-  s.add(square(40, 60), 1, island_kind);
+  s.add(square(40, 60), 0, 1, island_kind);
   return s;
 }
 
@@ -66,8 +56,8 @@ TEST(Choixper, Stages) {
     int mode205;
     int index, kind;
   } cases[] = {
-      {"stage 1: the nearest point outside contour 1 with a clear way, kind 2", pocket(), {{-10, 50}, {-5, 20}, {20, 20}},
-       {}, 0, 2, 2},
+      {"stage 1: the nearest point outside contour 1 with a clear way, kind 2", pocket(),
+       {{-10, 50}, {-5, 20}, {20, 20}}, {}, 0, 2, 2},
       {"stage 1: equally near, the later wins", pocket(), {{-5, 20}, {-5, 50}}, {}, 0, 2, 2},
       {"stage 1 blocked: stage 2 takes the point inside, kind 1", pocket(), {{-10, 50}, {-5, 20}, {20, 20}},
        {wall_outside}, 0, 3, 1},
@@ -75,7 +65,8 @@ TEST(Choixper, Stages) {
        {{50, 50}, {10, 10}, {20, 80}, {20, 20}}, {under_a_point, on_the_way_to_island}, 0, 4, 1},
       {"no user point inside contour 1, none with a clear way from outside", pocket(), {{150, 50}},
        {{101, 103, -1000, 1000, 0}}, 0, 0, 0},
-      {"mode 205: no stage 1, islands without stock contact do not count", pocket(), {{-10, 50}, {50, 50}}, {}, 1, 2, 1},
+      {"mode 205: no stage 1, islands without stock contact do not count", pocket(), {{-10, 50}, {50, 50}}, {}, 1,
+       2, 1},
       {"mode 205: an island with stock contact rejects", pocket(1), {{-10, 50}, {50, 50}}, {}, 1, 0, 0},
       {"mode 205: the way to contour 1 when no island was examined", pocket(), {{50, 50}}, {on_the_way_to_contour1}, 1,
        0, 0},
@@ -134,8 +125,7 @@ TEST(Choixper, LongContoursStop) {
     SCOPED_TRACE(c.what);
     testing::RoughingJob job;
     testing::BoxPartModel model;
-    const auto r = job.run_stopping([&] { choose(c.set, {{20, 20}}); });
-    testing::expect_stop(job, r, c.text);
+    testing::expect_run_stop(job.job(), [&] { choose(c.set, {{20, 20}}); }, c.text);
   }
 }
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "programs/roughing/test_contours.h"
+
 namespace kvl::levrough {
 namespace {
 
-struct Pt {
-  float x, y;
-};
+using test::Pt;
 
 struct Points {
   std::vector<float> x, y;
@@ -20,9 +20,7 @@ struct Points {
   int n() const { return static_cast<int>(x.size()); }
 };
 
-std::vector<Pt> square(float side, float x0 = 0, float y0 = 0) {
-  return {{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}, {x0, y0}};
-}
+std::vector<Pt> square(float side, float x0 = 0, float y0 = 0) { return test::square(x0, y0, side); }
 
 std::vector<Pt> circle(float r, int n, float cx = 0, float cy = 0) {
   std::vector<Pt> pts;
@@ -45,7 +43,8 @@ TEST(Boitctr, ExtentsAndDistanceFromTheCentre) {
       {"side 2, h 1: corners 1.41 from the centre", square(2), 1, -1, 2, 1, 1},
       {"side 2, h 1.6: extents below 3.2, corners 1.41 within 1.44", square(2, 4, 6), 1.6f, 1, 2, 5, 7},
       {"side 2, h 1.1: extents below 2.2 but corners beyond 0.99", square(2), 1.1f, -1, 2, 1, 1},
-      {"a thin strip 4 long, h 2.5: the extent 4 is below 5, the ends 2 from the centre", {{0, 0}, {4, 0}, {4, 0.1f}, {0, 0.1f}}, 2.5f, 1, 4, 2, 0.05f},
+      {"a thin strip 4 long, h 2.5: the extent 4 is below 5, the ends 2 from the centre",
+       {{0, 0}, {4, 0}, {4, 0.1f}, {0, 0.1f}}, 2.5f, 1, 4, 2, 0.05f},
       {"one point", {{3, 4}}, 1, 1, 0, 3, 4},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "programs/roughing/test_contours.h"
 #include "testing/result_lines.h"
 #include "testing/roughing_job.h"
 
@@ -13,22 +14,8 @@ namespace {
 using testing::kCut;
 using testing::Move;
 
-struct Pt {
-  float x, y;
-};
-
-struct Contours {
-  std::vector<float> x, y;
-  std::vector<int> end, done, mark;
-  void add(const std::vector<Pt>& pts, int m) {
-    for (const Pt& p : pts) x.push_back(p.x), y.push_back(p.y);
-    end.push_back(static_cast<int>(x.size()));
-    done.push_back(0);
-    mark.push_back(m);
-  }
-  int npts() const { return static_cast<int>(x.size()); }
-  int ncont() const { return static_cast<int>(end.size()); }
-};
+using test::Contours;
+using test::Pt;
 
 // Holes as diamonds; the hop runs along y = 0 from x = 0 to x = 10, step
 // width 2, so holes nearer than 2.2 are bypassed.

@@ -5,7 +5,7 @@
 #include "machining/geometry/inside.h"
 #include "programs/roughing/entry_file.h"
 #include "programs/roughing/nearest.h"
-#include "programs/roughing/run_stop.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levrough {
 
@@ -32,7 +32,7 @@ void ecrfirst(const int& write, const int& sense_request, const int& npts, const
   (void)ncont;
   const int first = c == 1 ? 1 : end[c - 2] + 1;
   const int last = end[c - 1];
-  if (last - first > kEntryMaxRun - 1) stop_run("i2-i1 > 5000");
+  if (last - first > kEntryMaxRun - 1) workfiles::stop_run("i2-i1 > 5000");
   const float ex = px, ey = py;
 
   RunFoot best;
@@ -49,7 +49,7 @@ void ecrfirst(const int& write, const int& sense_request, const int& npts, const
   int sense = 1;
   if (sense_request != 0) {
     const int n = last - first + 1;
-    if (n > kEntryMaxRun) stop_run("kb > 5000");
+    if (n > kEntryMaxRun) workfiles::stop_run("kb > 5000");
     float tol = kSenseOffset;
     int turning = 0;
     machining::senscon(n, x + first - 1, y + first - 1, tol, turning);

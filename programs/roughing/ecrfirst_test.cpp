@@ -6,33 +6,22 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "programs/roughing/test_contours.h"
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levrough {
 namespace {
 
 using testing::Record;
 using testing::RoughingJob;
-
-struct Pt {
-  float x, y;
-};
+using test::Contours;
+using test::Pt;
 
 // A closed square of side 10 turning positively (counter-clockwise), and
 // the same square turning the other way.
-const std::vector<Pt> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-const std::vector<Pt> kSquareCw = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
-
-struct Contours {
-  std::vector<float> x, y;
-  std::vector<int> end;
-  void add(const std::vector<Pt>& pts) {
-    for (const Pt& p : pts) x.push_back(p.x), y.push_back(p.y);
-    end.push_back(static_cast<int>(x.size()));
-  }
-  int npts() const { return static_cast<int>(x.size()); }
-  int ncont() const { return static_cast<int>(end.size()); }
-};
+const std::vector<Pt> kSquare = test::square(0, 0, 10);
+const std::vector<Pt> kSquareCw = test::reversed(kSquare);
 
 std::vector<Record> at_level(const std::vector<Pt>& pts) {
   std::vector<Record> r;
@@ -136,11 +125,13 @@ TEST(Ecrfirst, RunOf5000PointsIsTaken) {
 TEST(Ecrfirst, RunOf5001PointsStops) {
   RoughingJob job;
   const Contours set = circle_run(5001);
-  const auto r = job.run_stopping([&] {
-    float d, fx, fy;
-    ecrfirst(0, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 0.0f, 0.0f, d, fx, fy);
-  });
-  testing::expect_stop(job, r, "i2-i1 > 5000");
+  testing::expect_run_stop(
+      job.job(),
+      [&] {
+        float d, fx, fy;
+        ecrfirst(0, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 0.0f, 0.0f, d, fx, fy);
+      },
+      "i2-i1 > 5000");
 }
 
 TEST(Ecrfirst, PassThatCannotBeWrittenStops) {
@@ -156,12 +147,14 @@ TEST(Ecrfirst, PassThatCannotBeWrittenStops) {
     RoughingJob job;
     Contours set;
     set.add(kSquare);
-    const auto r = job.run_stopping([&] {
-      platform::set_write_faults(c.faults);
-      float d, fx, fy;
-      ecrfirst(1, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 5.0f, -3.0f, d, fx, fy);
-    });
-    testing::expect_stop(job, r, "first.tmp: cannot be written");
+    testing::expect_run_stop(
+        job.job(),
+        [&] {
+          platform::set_write_faults(c.faults);
+          float d, fx, fy;
+          ecrfirst(1, 0, set.npts(), set.x.data(), set.y.data(), 1, set.end.data(), 1, 5.0f, -3.0f, d, fx, fy);
+        },
+        "first.tmp: cannot be written");
   }
 }
 

@@ -1,6 +1,6 @@
 // $TMP/first.tmp, the scratch file of one entry pass or ramp: unformatted
-// records x, y, z (reals) in cutting order; a z of -99999.0 (anything at
-// or below -99990) marks a point cut at the level.
+// records x, y, z (reals) in cutting order; a z of -99999.0 (below -99990)
+// marks a point cut at the level.
 //
 // Every writer creates the file anew and closes it before anyone reads it;
 // the reader of the machining removes it once the moves are written, so no
@@ -8,19 +8,19 @@
 // written stops the run with "first.tmp: cannot be written"; a file that
 // was written but cannot be opened or read back (anything but the end of
 // the file) stops it with "first.tmp: record <n> cannot be read" (records
-// from 1; an open that fails is record 1). Stops go through stop_run.
+// from 1; an open that fails is record 1). Stops go through the work
+// files' stop (workfiles/stops.h).
 #pragma once
 
-#include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "programs/workfiles/reader.h"
 
 namespace kvl::levrough {
 
 inline constexpr const char* kEntryFileName = "$TMP/first.tmp";
 inline constexpr float kAtLevel = -99999.0f;       // z of a point cut at the level
-inline constexpr float kAtLevelBelow = -99990.0f;  // z at or below this: at the level
+inline constexpr float kAtLevelBelow = -99990.0f;  // z below this: at the level
 
 // A first.tmp being written.
 class EntryWriter {
@@ -46,11 +46,8 @@ struct EntryRecord {
 // A file of entry records being read from its start.
 class EntryReader {
  public:
-  // Opens the named file (first.tmp unless said otherwise).
-  explicit EntryReader(platform::CFText name = platform::ftext(kEntryFileName));
-  ~EntryReader();
-  EntryReader(const EntryReader&) = delete;
-  EntryReader& operator=(const EntryReader&) = delete;
+  // Opens the named file (a system name, first.tmp unless said otherwise).
+  explicit EntryReader(std::string_view name = kEntryFileName);
 
   // The next record: true, or false at the end of the file.
   bool next(EntryRecord& r);
@@ -58,9 +55,7 @@ class EntryReader {
   void close(bool remove = false);
 
  private:
-  int unit_ = -1;
-  int records_ = 0;  // records read so far
-  std::string short_name_;
+  workfiles::RecordReader file_;
 };
 
 }  // namespace kvl::levrough

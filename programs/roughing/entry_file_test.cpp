@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testing/roughing_job.h"
+#include "testing/run_stop.h"
 
 namespace kvl::levrough {
 namespace {
@@ -50,13 +51,15 @@ TEST(EntryFile, RecordsThatCannotBeReadStop) {
     SCOPED_TRACE(c.what);
     testing::RoughingJob job;
     if (!c.bytes.empty()) job.job().write(job.job().tmp_rel("first.tmp"), c.bytes);
-    const auto r = job.run_stopping([] {
-      EntryReader in;
-      EntryRecord rec;
-      while (in.next(rec)) {
-      }
-    });
-    testing::expect_stop(job, r, c.text);
+    testing::expect_run_stop(
+        job.job(),
+        [] {
+          EntryReader in;
+          EntryRecord rec;
+          while (in.next(rec)) {
+          }
+        },
+        c.text);
     EXPECT_EQ(job.has_tmp("first.tmp"), !c.bytes.empty());  // kept
   }
 }

@@ -193,7 +193,8 @@ void trsurf(const int& tool, const LevelSet& set, const float& level_z, const Fl
       written.push_back(box);
       const int wanted = box_difference(box, surface) < kOuterBox ? 1 : -1;
       Ring oriented = ring;
-      if (sense_of(ring) != wanted) std::reverse(oriented.begin(), oriented.end());
+      // Turned about its first point, so that the loop starts where it did.
+      if (sense_of(ring) != wanted) std::reverse(oriented.begin() + 1, oriented.end());
       loops.push_break(s);
       append_ring(oriented, loops);
     }

@@ -302,26 +302,34 @@ void sweep(const FlatSettings& run, float z, const PointList& pass, const PointL
 
 }  // namespace
 
+void area_loops(const std::vector<Record3>& input, float o, float h, PointList& list, bool& islands) {
+  PointList read;
+  for (const Record3& r : input) {
+    if (r[0] > kPassBreakFrom || is_break(r[0]))
+      read.add_break();
+    else
+      read.add(r[0], r[1]);
+  }
+  remove_inner_loops(read, o, h, list, islands);
+}
+
 void finish_area(FlatSettings& run, float level_z, const std::vector<Record3>& input, std::vector<Record3>& output) {
   const float z = level_z, dz = run.lift, o = run.offset;
   Writer w(z, output);
-  PointList read;
   Box box;
+  int points = 0;
   for (const Record3& r : input) {
-    if (r[0] > kPassBreakFrom || is_break(r[0])) {
-      read.add_break();
-      continue;
-    }
-    read.add(r[0], r[1]);
+    if (r[0] > kPassBreakFrom || is_break(r[0])) continue;
+    ++points;
     box.xmin = std::min(box.xmin, r[0]), box.xmax = std::max(box.xmax, r[0]);
     box.ymin = std::min(box.ymin, r[1]), box.ymax = std::max(box.ymax, r[1]);
   }
-  if (read.points() < kMinAreaPoints) return w.only_break();
+  if (points < kMinAreaPoints) return w.only_break();
 
   // Inner loops, and whether the area can be finished.
   PointList list;
   bool islands = false;
-  remove_inner_loops(read, o, z + dz + kIslandHeight, list, islands);
+  area_loops(input, o, z + dz + kIslandHeight, list, islands);
   float cx = 0.0f, cy = 0.0f, clear = 0.0f;
   interior_point(list, cx, cy, clear);
   const float zc = zpoint_at(cx, cy);

@@ -80,6 +80,12 @@ struct FlatSettings {
 
 using Record3 = std::array<float, 3>;
 
+// The first steps of an area: the points of the records read (breaks, the
+// records with x above 90000, as (99999, 99999)) without the inner loops
+// that are no islands (above); `islands` when the area has inner loops. h
+// is Z + dz + 0.075.
+void area_loops(const std::vector<Record3>& input, float o, float h, PointList& list, bool& islands);
+
 // The new content of one pass file from the records read (x, y, z each).
 void finish_area(FlatSettings& run, float level_z, const std::vector<Record3>& input, std::vector<Record3>& output);
 

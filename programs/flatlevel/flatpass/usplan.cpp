@@ -92,23 +92,6 @@ float read_wall_clearance() {
   return std::max(w, kMinWall);
 }
 
-// The records of a pass file; false when it does not open.
-bool read_pass_file(const std::string& path, std::vector<Record3>& records) {
-  records.clear();
-  workfiles::RecordReader reader;
-  if (!reader.open(path)) return false;
-  Record3 r{};
-  Next n;
-  while ((n = reader.next_finite(r[0], r[1], r[2])) == Next::record) {
-    if (static_cast<int>(records.size()) >= kMaxPassRecords) stop_run("nb > 10000 !");
-    if (r[2] == 99999.0f) r[2] = kBreakThird;
-    records.push_back(r);
-  }
-  if (n == Next::failed) stop_run(reader.failure());
-  (void)reader.close();
-  return true;
-}
-
 void rewrite_pass_file(const std::string& path, const std::vector<Record3>& records) {
   workfiles::Rewrite rw;
   bool ok = rw.begin(path, platform::RecordForm::unformatted);
@@ -125,6 +108,22 @@ void write_flat_marker() {
 }
 
 }  // namespace
+
+workfiles::Outcome load_pass_file(const std::string& path, std::vector<Record3>& records) {
+  records.clear();
+  workfiles::RecordReader reader;
+  if (!reader.open(path)) return workfiles::Outcome::missing();
+  Record3 r{};
+  Next n;
+  while ((n = reader.next_finite(r[0], r[1], r[2])) == Next::record) {
+    if (static_cast<int>(records.size()) >= kMaxPassRecords) return workfiles::Outcome::fail("nb > 10000 !");
+    if (r[2] == 99999.0f) r[2] = kBreakThird;
+    records.push_back(r);
+  }
+  if (n == Next::failed) return workfiles::Outcome::fail(reader.failure());
+  (void)reader.close();
+  return workfiles::Outcome::ok();
+}
 
 void usplan(int& result) {
   FlatSettings run;
@@ -163,7 +162,9 @@ void usplan(int& result) {
     for (int j = 1; j <= kLastPassFile; ++j) {
       if (workfiles::nompm(k, j, platform::FText(name)) != platform::kOk) break;
       const std::string path = workfiles::tmp_path(platform::CFText(name).trimmed());
-      if (!read_pass_file(path, input)) break;
+      const workfiles::Outcome read = load_pass_file(path, input);
+      if (read.kind == workfiles::Outcome::absent) break;
+      if (!read.is_done()) stop_run(read.failure);
       if (first) support::compteur(levels.count, k), first = false;
       finish_area(run, levels.at(k), input, output);
       rewrite_pass_file(path, output);

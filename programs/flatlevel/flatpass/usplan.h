@@ -47,12 +47,22 @@
 // result 1 when there is no level list, else 0.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "programs/flatlevel/flat_pass_entry.h"
+#include "programs/flatlevel/flatpass/area.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::flatlevel {
 
 inline constexpr int kMaxPassRecords = 10000;
 inline constexpr int kMaxPlungePoints = 500;
 inline constexpr int kLastPassFile = 99;
+
+// The records of a pass file (x, y, z each; a z of 99999 read as 99998):
+// absent when it does not open; failed with "nb > 10000 !" past 10000
+// records (breaks included) or with "<name>: record <n> cannot be read".
+workfiles::Outcome load_pass_file(const std::string& path, std::vector<Record3>& records);
 
 }  // namespace kvl::flatlevel

@@ -1,6 +1,9 @@
 #include "examples/pocket/pocket_job.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <stdexcept>
 #include <filesystem>
 
 #include "machining/geometry/circles.h"
@@ -8,6 +11,7 @@
 #include "machining/sweeps/intbal.h"
 #include "machining/sweeps/work_file.h"
 #include "testing/framed_file.h"
+#include "testing/stock_sections.h"
 
 namespace kvl::examples {
 
@@ -242,6 +246,82 @@ void write_pocket_job(const std::string& root, const PocketTables& t, bool conto
     if (!contours_only) append_passes(file, t, depth);
     testing::write_framed_file(testing::job_tmp(root) + "/pm" + std::to_string(level) + ".1", file);
   }
+}
+
+namespace {
+
+constexpr float kStockStep = 5.0f;  // spacing of the stock points of the flat job
+
+void put_text(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f != nullptr && std::fclose(f) != 0) throw std::runtime_error("cannot write " + path);
+  if (!ok) throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_text(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) throw std::runtime_error("cannot read " + path);
+  std::string s;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
+  std::fclose(f);
+  return s;
+}
+
+std::string real_text(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6f", static_cast<double>(v));
+  return b;
+}
+
+}  // namespace
+
+std::vector<float> flat_depths(const PocketTables& t) {
+  std::vector<float> depths{t.part.block_top, t.part.floor};
+  for (const SquareBoss& b : t.part.squares) depths.push_back(b.top);
+  for (const RoundBoss& b : t.part.rounds) depths.push_back(b.top);
+  std::sort(depths.begin(), depths.end(), [](float a, float b) { return a > b; });
+  std::vector<float> out;
+  for (float d : depths)
+    if (out.empty() || out.back() - d >= kSameDepth) out.push_back(d);
+  return out;
+}
+
+void write_flat_job(const std::string& root, const PocketTables& t) {
+  testing::LevroughJobTables j = pocket_job_tables(t);
+  j.levels.reset();
+  j.plunge_points.reset();
+  j.pass_order.reset();
+  j.level_limits.clear();
+  j.opt02.reset();
+  testing::write_levrough_job(root, j);
+  const std::string mul = testing::job_zone(root) + "/outil" + std::to_string(t.tool.number) + ".mul";
+  const Rect& b = t.part.block;
+  put_text(mul, read_text(mul) + real_text(b.x0) + " " + real_text(b.x1) + "\r\n" + real_text(b.y0) + " " +
+                    real_text(b.y1) + "\r\n");
+}
+
+void write_flat_between(const std::string& root, const PocketTables& t) {
+  const std::string tmp = testing::job_tmp(root);
+  const std::vector<float> depths = flat_depths(t);
+  std::vector<testing::Record> order;
+  for (std::size_t l = 0; l < depths.size(); ++l) {
+    const float level = static_cast<float>(l + 1);
+    std::vector<testing::Record> file;
+    for (const Loop& loop : flat_loops(t, depths[l])) {
+      file.push_back({99999.0f, level, 1.0f});
+      for (const auto& p : loop) file.push_back({p[0], p[1], 1.0f});
+    }
+    testing::write_framed_file(tmp + "/pm" + std::to_string(l + 1) + ".1", file);
+    order.push_back({static_cast<int>(l + 1), 1, 1});
+  }
+  order.push_back({9999, 9999, 9999});
+  testing::write_framed_file(tmp + "/optimiz.tmp", order);
+  const Rect& b = t.part.block;
+  testing::write_stock_sections(testing::job_zone(root) + "/brutx.bin",
+                                testing::stock_block(b.x0 + kStockStep / 2, b.x1 - kStockStep / 2, b.y0 + kStockStep / 2,
+                                                     b.y1 - kStockStep / 2, kStockStep, t.part.block_top));
 }
 
 }  // namespace kvl::examples

@@ -58,4 +58,27 @@ testing::LevroughJobTables pocket_job_tables(const PocketTables& t);
 // Writes the whole job tree under root.
 void write_pocket_job(const std::string& root, const PocketTables& t, bool contours_only = false);
 
+// flatlevel's copy of the job, as the host prepares it for the level pass
+// (run A): the installation, the zone with the part model bases (basevisu.bas
+// among them) and the tool's files, $TMP with the tool parameters; no level
+// list, level files, pass files or pass order. The tool's outil<N>.mul is
+// the identity frame followed by the block's extents ("xmin xmax",
+// "ymin ymax").
+void write_flat_job(const std::string& root, const PocketTables& t);
+
+// The depths of the flat faces from the highest down: level L of the level
+// pass at index L - 1.
+std::vector<float> flat_depths(const PocketTables& t);
+
+// What the module outside the system writes on flatlevel's copy between its
+// runs A and B: for each flat depth (level L as above) the pass file
+// pm<L>.1 holding the flat faces' loops, each after (99999, L, 1) and with
+// z 1; optimiz.tmp (L, 1, 1) for each level, then (9999, 9999, 9999); and
+// the stock as it stands once the block top is faced and before any
+// roughing, $KVLZONE/brutx.bin: sections across x every 5 from 2.5, points
+// every 5 in y from 2.5, all at the block top. So the stock pass clears the
+// areas of the top level (their stock is at their face height), makes that
+// level surplus and numbers the two below it 1 and 2.
+void write_flat_between(const std::string& root, const PocketTables& t);
+
 }  // namespace kvl::examples

@@ -15,11 +15,14 @@ const std::map<int, std::string> kCatalogue = {
     {33, "Bottom level Z :"},
     {34, "Clearance height Z :"},
     {35, "Level step :"},
+    {36, "Clipping the flat levels with the stock"},
     {42, "Merging the zone paths"},
     {66, "PLUNGE POINTS USED"},
     {69, "Z-level roughing in progress"},
     {70, "           X           Y        Zmax        Zmin"},
     {71, "------------------------------------------------"},
+    {139, "Finishing the flat faces"},
+    {166, "Finding the flat faces and their levels"},
 };
 
 // The operation's parameters besides the tool's and the levels'.

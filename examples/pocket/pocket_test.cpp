@@ -216,5 +216,72 @@ TEST_F(PocketJob, LevroughCutsTheWholePocket) {
   EXPECT_EQ(moves.back().x, 99999.0f);
 }
 
+// flatlevel's copy of the example: run A finds the three flat heights
+// (block and square boss top, round boss top, floor) and writes for each the
+// level file of its faces; run B, after the outside module's files, clears
+// the top level whose stock lies at its face and renumbers the two below.
+class PocketFlat : public ::testing::Test {
+ protected:
+  void build(bool between) const {
+    testing::ChildOptions options;
+    options.env = testing::levrough_env(job.root());
+    options.unset = testing::levrough_env_unset();
+    const testing::ChildResult built = testing::run_in_child(
+        [&] {
+          if (between)
+            write_flat_between(job.root(), tables);
+          else
+            write_flat_job(job.root(), tables);
+          return 0;
+        },
+        options);
+    ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
+  }
+  std::vector<testing::Record> level_file(int level, float depth) const {
+    // The level pass leaves out the first loop's break (it repeats the
+    // opening record) and ends with the list's end break.
+    std::vector<testing::Record> recs = testing::level_limit_records(level, level_z(tables, depth), flat_loops(tables, depth));
+    recs.erase(recs.begin() + 1);
+    recs.push_back({99999.0f, 99999.0f, 99999.0f, 999});
+    return recs;
+  }
+
+  const PocketTables tables = pocket_example();
+  testing::LevroughJob job;
+};
+
+TEST_F(PocketFlat, RunAWritesTheFlatLevelsAndRunBDropsTheFacedTop) {
+  build(false);
+  EXPECT_FALSE(job.has_tmp("optimiz.tmp"));
+  EXPECT_EQ(flat_depths(tables), (std::vector<float>{0.0f, -6.0f, -15.0f}));
+  testing::ChildResult r = job.run(testing::program_path("flatlevel"));
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(" Finding the flat faces and their levels\n"), std::string::npos) << r.out;
+  EXPECT_EQ(job.tmp_file("level.tmp"), testing::crlf_lines({" 1 1.29999995", " 2 -4.69999981", " 3 -13.6999998"}));
+  EXPECT_EQ(job.tmp_file("stock.tmp"), " 1.00000000\r\n");
+  // The level files hold the loops the generator gives the roughing copy.
+  const std::vector<float> depths = flat_depths(tables);
+  for (int l = 1; l <= 3; ++l)
+    EXPECT_EQ(job.tmp_file("niv" + std::to_string(l) + ".tmp"),
+              testing::framed_file(level_file(l, depths[static_cast<std::size_t>(l - 1)])))
+        << "niv" << l;
+
+  build(true);
+  const std::string pass2 = job.tmp_file("pm2.1"), pass3 = job.tmp_file("pm3.1");
+  r = job.run(testing::program_path("flatlevel"));
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(" Clipping the flat levels with the stock\n   \n"), std::string::npos) << r.out;
+  EXPECT_FALSE(job.has_tmp("stock.tmp"));
+  EXPECT_FALSE(job.has_tmp("erreur.tmp"));
+  EXPECT_EQ(job.tmp_file("level.tmp"), testing::crlf_lines({" 1 -4.69999981", " 2 -13.6999998"}));
+  EXPECT_EQ(job.tmp_file("niv1.tmp"), testing::framed_file(level_file(1, -6.0f)));
+  EXPECT_EQ(job.tmp_file("niv2.tmp"), testing::framed_file(level_file(2, -15.0f)));
+  EXPECT_FALSE(job.has_tmp("niv3.tmp"));
+  EXPECT_EQ(job.tmp_file("pm1.1"), pass2);
+  EXPECT_EQ(job.tmp_file("pm2.1"), pass3);
+  EXPECT_FALSE(job.has_tmp("pm3.1"));
+  EXPECT_EQ(job.tmp_file("optimiz.tmp"), testing::framed_file({{1, 1, 1}, {2, 1, 1}, {9999, 9999, 9999}}));
+}
+
 }  // namespace
 }  // namespace kvl::examples

@@ -11,6 +11,7 @@
 #include "programs/workfiles/records.h"
 #include "programs/workfiles/stops.h"
 #include "support/fb/fbname.h"
+#include "support/fb/fbname.h"
 #include "support/frames/reperes.h"
 
 namespace kvl::flatlevel {
@@ -98,7 +99,12 @@ void LevelFiles::write_level(int level, float z, float offset, const LoopList& l
     put(x, y, height, level);
     drawn = true;
   }
-  if (platform::unit_close(unit) != platform::kOk) fail(file, -1);
+  if (platform::unit_close(unit) != platform::kOk) {
+    // A close that fails may leave the file cut short: it goes too.
+    int deleted = 0;
+    support::kfbdel(platform::ftext(workfiles::tmp_path(file)), deleted);
+    fail(file, -1);
+  }
   ++written_;
 }
 
@@ -112,14 +118,17 @@ void LevelFiles::close() {
   const int level = level_unit_;
   const int curve = curve_unit_;
   level_unit_ = curve_unit_ = -1;
-  if (level > 0 && platform::unit_close(level) != platform::kOk) {
-    int status = 0;
-    support::kfbdel(platform::ftext(kLevelList), status);
-    if (curve > 0) (void)platform::unit_close(curve);
-    workfiles::stop_run("level.tmp: cannot be written");
-  }
-  if (curve > 0 && platform::unit_close(curve) != platform::kOk)
+  const bool level_ok = level <= 0 || platform::unit_close(level) == platform::kOk;
+  const bool curve_ok = curve <= 0 || platform::unit_close(curve) == platform::kOk;
+  if (level_ok && curve_ok) return;
+  // Neither a cut level list nor a cut curve file stays behind.
+  int status = 0;
+  support::kfbdel(platform::ftext(kLevelList), status);
+  if (!curve_ok) {
+    support::kfbdel(platform::ftext(curve_name_), status);
     workfiles::stop_run(std::string(workfiles::base_name(curve_name_)) + ": cannot be written");
+  }
+  workfiles::stop_run("level.tmp: cannot be written");
 }
 
 }  // namespace kvl::flatlevel

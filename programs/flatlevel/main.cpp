@@ -10,18 +10,6 @@ int main() {
   // Process-wide and never destroyed: the ordered shutdown may still run
   // after main's locals are gone.
   flatlevel::FlatlevelRun& run = *new flatlevel::FlatlevelRun;
-  flatlevel::show_start();
-  flatlevel::start_trace(run);
-  flatlevel::read_tool(run);
-  if (!flatlevel::pass_order_exists()) {
-    flatlevel::level_run(run);
-  } else {
-    flatlevel::load_part_model(run);
-    if (flatlevel::stock_marker_exists())
-      flatlevel::stock_run(run);
-    else
-      flatlevel::flat_run(run);
-  }
-  flatlevel::finish(run);
+  flatlevel::run_flatlevel(run);
   return 0;
 }

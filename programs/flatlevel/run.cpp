@@ -130,4 +130,20 @@ void flat_run(FlatlevelRun&) {
 
 void finish(FlatlevelRun&) { machining::errfin(); }
 
+void run_flatlevel(FlatlevelRun& run) {
+  show_start();
+  start_trace(run);
+  read_tool(run);
+  if (!pass_order_exists()) {
+    level_run(run);
+  } else {
+    load_part_model(run);
+    if (stock_marker_exists())
+      stock_run(run);
+    else
+      flat_run(run);
+  }
+  finish(run);
+}
+
 }  // namespace kvl::flatlevel

@@ -20,7 +20,7 @@
 //   Run A: general catalogue text 166 and a line of blanks; the level pass;
 //     a failure stops with "no flat surface found !" and writes no
 //     stock.tmp; then stock.tmp is created anew holding the list-directed
-//     real 1.0 (" 1.0", CR LF).
+//     real 1.0 (" 1.00000000", CR LF).
 //   Runs B and C: the part model bases (libase on two free units; its
 //     status is not tested, as the design has it: the passes work on what
 //     was loaded), the tool's safety height (lizsecu, for its side effect),
@@ -83,5 +83,9 @@ void stock_run(FlatlevelRun& run);
 void flat_run(FlatlevelRun& run);
 
 void finish(FlatlevelRun& run);
+
+// The steps of a run in order, from show_start to finish (main's body once
+// the variant is set).
+void run_flatlevel(FlatlevelRun& run);
 
 }  // namespace kvl::flatlevel

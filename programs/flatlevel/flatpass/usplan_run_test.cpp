@@ -348,12 +348,7 @@ TEST_F(FlatPassRun, AWriteThatFailsStopsTheRunAndKeepsTheFile) {
         [&] {
           platform::set_variant(platform::Variant::flatlevel);
           platform::set_write_faults({0, true, ".new"});
-          FlatlevelRun& run = *new FlatlevelRun;
-          start_trace(run);
-          read_tool(run);
-          load_part_model(run);
-          flat_run(run);
-          finish(run);
+          run_flatlevel(*new FlatlevelRun);
           return 0;
         },
         options_env);

@@ -141,6 +141,20 @@ TEST_F(FlatPassRun, AWallFreeSquareGetsItsBoundaryEntryAndRingsAtStepIntervals) 
   EXPECT_EQ(job.get_tmp("opt02"), " 1.00000000 3 4 2.000000 0.500000000\r\n");  // s >= 1: not rewritten
 }
 
+TEST_F(FlatPassRun, ANearPlungePointGivesTheEntry) {
+  // Tool 3's plunge points: (-3, 10) lies 3 from the boundary point
+  // (0, 10), within 4 o, with no part between them.
+  job.put_zone("outil3.per", " -3.0 10.0 0.0\r\n 100.0 100.0 0.0\r\n");
+  pass(1, 1, {testing::rectangle(0, 0, 20, 20, 1.0f)});
+  expect_normal_end(job, run());
+  const std::vector<Rec> got = records_of(job.get_tmp("pm1.1"));
+  ASSERT_GT(got.size(), 10u);
+  EXPECT_EQ(got[6], kBreakRecord);
+  EXPECT_EQ(got[7], (Rec{-3, 10, Z}));
+  EXPECT_EQ(got[8], (Rec{0, 10, Z}));
+  EXPECT_EQ(got[9], kBreakRecord);
+}
+
 TEST_F(FlatPassRun, ASweepFollowsTheRingsWhenTheStepAllowsIt) {
   // s = 4: f = max(2, 0.6 s) = 2.4, s <= 2 f and o = 2.1 <= s. A strip of
   // 20 x 60: the rings at 4 and 8 (corner loops at their turns, s being

@@ -1,10 +1,11 @@
-// The flat pass of flatlevel (run C): the ring offset of a large loop set,
-// the parallel sweep of a large area, and whole flat areas (wall-free
+// The flat pass of flatlevel (run C): the ring offset of a large loop set
+// (a loop of 9900 points with 20 islands, offset by 2), the parallel sweep
+// of a large area (400 x 400, f = 2), and whole flat areas (wall-free
 // squares and walled pockets of side 50, 100 and 200, s = 2, ten areas a
 // set as the ten pass files of one level) over a height field of about two
 // thousand faces behind the pass's seam for part heights. The counters give
-// the output points, the part-height queries and the share of the time
-// spent inside them.
+// the output records, the part-height queries and the time spent inside
+// them (height_s, per set).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -79,10 +80,12 @@ kvl::testing::FlatHeights tiled_field(float side, bool walled) {
 }
 
 void BM_DecbclLargeLoopWithIslands(benchmark::State& state) {
-  // A 10000-point loop (a circle of radius 500) and 20 square islands.
+  // A loop of 9900 points (a circle of radius 500) and 20 square islands:
+  // the offsetting's raw points (two a segment, at most 20000 with the
+  // margin it keeps) bound a loop offset unthinned to about 9950 points.
   PointList loops;
   loops.add_break();
-  const int n = 10000;
+  const int n = 9900;
   for (int i = 0; i <= n; ++i) {
     const float a = 6.2831853f * static_cast<float>(i % n) / static_cast<float>(n);
     loops.add(500.0f * std::cos(a), 500.0f * std::sin(a));

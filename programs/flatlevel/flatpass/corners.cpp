@@ -31,8 +31,18 @@ constexpr int kMinDetourVertices = 3;
 constexpr int kMaxDetourVertices = 20;
 constexpr float kArcTolerance = 0.01f;
 constexpr int kArcRoom = 1001;
+constexpr float kSamePoint = 1.0e-5f;
 
 float length(float x1, float y1, float x2, float y2) { return std::hypot(x2 - x1, y2 - y1); }
+
+// The distance from P to the segment AB (its nearest point).
+float segment_distance(float px, float py, float ax, float ay, float bx, float by) {
+  const float dx = bx - ax, dy = by - ay;
+  const float l2 = dx * dx + dy * dy;
+  float t = l2 > 0.0f ? ((px - ax) * dx + (py - ay) * dy) / l2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  return length(px, py, ax + t * dx, ay + t * dy);
+}
 
 // True when every segment of the path, sampled every tenth of its length,
 // stays at most `top` high.
@@ -135,7 +145,23 @@ void contcoin(const PointList& boundary, float offset, const float* corner, cons
     if (static_cast<int>(px.size()) > kMaxDetourPoints) return;
   }
   px.push_back(ox2[segments - 1]), py.push_back(oy2[segments - 1]);
-  if (static_cast<int>(px.size()) > kMaxDetourPoints) return;
+
+  // Where the offsets of segments farther apart than neighbours overlap (a
+  // side sampled in short segments round a convex turn), their ends run on
+  // past the crossing, nearer the boundary than the offset: such points go,
+  // and so do repeated points.
+  std::vector<float> kx, ky;
+  for (std::size_t k = 0; k < px.size(); ++k) {
+    bool clear = true;
+    for (int i = a; clear && i < b; ++i)
+      clear = segment_distance(px[k], py[k], boundary.px(i), boundary.py(i), boundary.px(i + 1), boundary.py(i + 1)) >=
+              offset - kArcTolerance;
+    if (!clear) continue;
+    if (!kx.empty() && std::fabs(kx.back() - px[k]) <= kSamePoint && std::fabs(ky.back() - py[k]) <= kSamePoint) continue;
+    kx.push_back(px[k]), ky.push_back(py[k]);
+  }
+  px.swap(kx), py.swap(ky);
+  if (px.size() < 2 || static_cast<int>(px.size()) > kMaxDetourPoints) return;
   const bool reverse = length(px.back(), py.back(), leg[0], leg[1]) < length(px.front(), py.front(), leg[0], leg[1]);
   if (reverse) std::reverse(px.begin(), px.end()), std::reverse(py.begin(), py.end());
   for (std::size_t k = 0; k < px.size(); ++k) detour.add(px[k], py[k]);

@@ -31,8 +31,10 @@
 // corner (3 to 20 of them, else nothing); their segments offset by
 // `offset` towards the corner (decal2), joined by the crossing of the offset
 // lines where they overlap and by an arc round the vertex (cerseg, chord
-// tolerance 0.01) where they open; the path starts at the end nearer the
-// leg point. More than 100 points give nothing.
+// tolerance 0.01) where they open; points left nearer than the offset
+// (less 0.01) to one of those boundary segments, where the offsets of
+// segments that are not neighbours overlap, are dropped. The path starts at
+// the end nearer the leg point. More than 100 points give nothing.
 #pragma once
 
 #include "programs/flatlevel/flatpass/pointlist.h"

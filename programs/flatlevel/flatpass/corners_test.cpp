@@ -95,6 +95,36 @@ TEST_F(CornerLoops, GuardsLeaveTheCornerAlone) {
   EXPECT_EQ(loop_points(90, 10), 0);
 }
 
+TEST(Contcoin, TheDetourFollowsTheBoundaryAtTheOffsetNearTheCorner) {
+  // The corner of a square wall sampled every 0.5 near (0, 0): the detour
+  // runs at 2 from both sides round the convex corner of the face (an arc
+  // round the vertex), starting at the end nearer the leg point.
+  PointList boundary;
+  boundary.add_break();
+  for (int k = 8; k >= 1; --k) boundary.add(0, 0.5f * static_cast<float>(k));
+  for (int k = 0; k <= 8; ++k) boundary.add(0.5f * static_cast<float>(k), 0);
+  boundary.add_break();
+  const float corner[2] = {1.0f, 1.0f}, leg[2] = {1.0f, 6.0f};
+  PointList detour;
+  contcoin(boundary, 2.0f, corner, leg, detour);
+  ASSERT_GE(detour.size(), 3) << ::testing::PrintToString(test::points(detour));
+  ASSERT_LE(detour.size(), kMaxDetourPoints);
+  for (int i = 0; i < detour.size(); ++i) {
+    const float x = detour.px(i), y = detour.py(i);
+    // The distance to the boundary's two sides (x = 0, y >= 0 and y = 0,
+    // x >= 0), or to the vertex between them.
+    const float d = x >= 0 && y >= 0 ? std::min(x, y) : std::hypot(std::min(x, 0.0f), std::min(y, 0.0f));
+    EXPECT_NEAR(std::fabs(d), 2.0f, 0.02f) << x << " " << y;
+  }
+  const int n = detour.size();
+  EXPECT_LT(std::hypot(detour.px(0) - leg[0], detour.py(0) - leg[1]),
+            std::hypot(detour.px(n - 1) - leg[0], detour.py(n - 1) - leg[1]));
+  // Too far from every boundary point: nothing.
+  const float far[2] = {20.0f, 20.0f};
+  contcoin(boundary, 2.0f, far, leg, detour);
+  EXPECT_TRUE(detour.empty());
+}
+
 TEST(Cercle, AtLeastEightPointsClosedAndNoneForNoRadius) {
   struct Case {
     float r;

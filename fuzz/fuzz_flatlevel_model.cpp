@@ -1,7 +1,8 @@
 // Arbitrary part model bases (basepart.bas, basevisu.bas, baseusib.bas)
 // through the level pass's walk (liplan): the flat contours read from them.
 // The walk must end on any bases, never read past their records, and give a
-// table within its limit whose separators each start a contour.
+// table within its limit whose separators each start a contour; each
+// entity's reference point is then found and lies in its points' box.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i == 0 && !separator) std::abort();
     if (separator && (i + 1 == out.points.size() || out.is_separator(i + 1))) std::abort();
   }
-  for (const int e : out.referenced)
+  for (const int e : out.referenced) {
     if (e < 0 || e >= kReferenceEntities) std::abort();
+    // The reference point, found from the points the walk kept, lies in
+    // their box.
+    Box2 box;
+    const bool pending = out.references[static_cast<std::size_t>(e)].source >= 0;
+    if (pending) box = out.sources[static_cast<std::size_t>(out.references[static_cast<std::size_t>(e)].source)].box;
+    const Reference& r = out.reference(e);
+    if (pending && !box.holds(r.x, r.y)) std::abort();
+  }
   return 0;
 }

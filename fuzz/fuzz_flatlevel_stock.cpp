@@ -10,6 +10,7 @@
 
 #include "fuzz/null_console.h"
 #include "fuzz/scratch_file.h"
+#include "fuzz/zone_files.h"
 #include "programs/flatlevel/stockareas.h"
 #include "support/frames/reperes.h"
 
@@ -42,6 +43,9 @@ std::vector<StockArea> fixed_areas() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The zone's environment, which the frame loader reads; the sections are
+  // a file of their own.
+  static const kvl::fuzz::ZoneFiles zone("flatlevel_stock_zone", {});
   static const kvl::fuzz::ScratchFile file("flatlevel_stock");
   static const bool frame = kvl::support::frame_load(3, "CAD") == 0;
   (void)frame;

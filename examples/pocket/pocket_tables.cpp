@@ -8,6 +8,8 @@ namespace {
 
 // The texts of the general catalogue that the programs show on this job.
 const std::map<int, std::string> kCatalogue = {
+    {26, "Finishing bands, zigzag passes"},
+    {27, "Finishing bands, one-way passes"},
     {29, "Z-LEVEL ROUGHING REPORT"},
     {30, "Levels cut from the top level down to the bottom level."},
     {31, "Heights in the job's unit, at the tool's reference point."},
@@ -21,8 +23,10 @@ const std::map<int, std::string> kCatalogue = {
     {69, "Z-level roughing in progress"},
     {70, "           X           Y        Zmax        Zmin"},
     {71, "------------------------------------------------"},
-    {139, "Finishing the flat faces"},
-    {166, "Finding the flat faces and their levels"},
+    {139, "Passes added to the contours"},
+    {147, "Contours joined into paths"},
+    {166, "Flat faces and levels"},
+    {178, "Chaining the contours of each level"},
 };
 
 // The operation's parameters besides the tool's and the levels'.

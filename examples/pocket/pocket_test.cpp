@@ -257,7 +257,7 @@ TEST_F(PocketFlat, RunAWritesTheFlatLevelsRunBDropsTheFacedTopRunCFinishesTheRes
   EXPECT_EQ(flat_depths(tables), (std::vector<float>{0.0f, -6.0f, -15.0f}));
   testing::ChildResult r = job.run(testing::program_path("flatlevel"));
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find(" Finding the flat faces and their levels\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Flat faces and levels\n"), std::string::npos) << r.out;
   EXPECT_EQ(job.tmp_file("level.tmp"), testing::crlf_lines({" 1 1.29999995", " 2 -4.69999981", " 3 -13.6999998"}));
   EXPECT_EQ(job.tmp_file("stock.tmp"), " 1.00000000\r\n");
   // The level files hold the loops the generator gives the roughing copy.

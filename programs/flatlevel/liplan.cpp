@@ -41,20 +41,20 @@ struct EntityWalk {
   bool counted = false;  // a point counted for the heights
 };
 
-// The interior point of the entity's curves taken as closed contours; the
-// box centre of its points when none is found.
-Reference reference_of(const FlatContours& out, const EntityWalk& e) {
-  std::vector<float> x, y;
-  std::vector<int> ends;  // one past each curve's last index
-  Box2 box;
-  std::size_t first = x.size();
+// The points the entity's reference is found from: its curves taken as
+// closed contours, without the points that do not count.
+ReferenceSource source_of(const FlatContours& out, const EntityWalk& e) {
+  ReferenceSource src;
+  std::vector<float>& x = src.x;
+  std::vector<float>& y = src.y;
+  std::size_t first = 0;
   auto close_curve = [&] {
     if (x.size() == first) return;
     if (x.back() != x[first] || y.back() != y[first]) {
       x.push_back(x[first]);
       y.push_back(y[first]);
     }
-    ends.push_back(static_cast<int>(x.size()));
+    src.ends.push_back(static_cast<int>(x.size()));
     first = x.size();
   };
   for (std::size_t i = e.begin; i < out.points.size(); ++i) {
@@ -66,27 +66,10 @@ Reference reference_of(const FlatContours& out, const EntityWalk& e) {
     if (!(p.x < kCountLimit && p.z < kCountLimit)) continue;
     x.push_back(p.x);
     y.push_back(p.y);
-    box.grow(p.x, p.y);
+    src.box.grow(p.x, p.y);
   }
   close_curve();
-  Reference r;
-  r.z = e.highest;
-  if (box.empty()) return r;
-  const int n = static_cast<int>(x.size());
-  float xp = 0.0f, yp = 0.0f, d = kNoInterior;
-  if (ends.size() == 1 && n <= kPtcontPoints) {
-    machining::ptcont(n, x.data(), y.data(), xp, yp, d);
-  } else {
-    const int nc = static_cast<int>(ends.size());
-    machining::ptcontm(n, x.data(), y.data(), nc, ends.data(), xp, yp, d);
-  }
-  if (d == kNoInterior) {
-    xp = 0.5f * (box.xmin + box.xmax);
-    yp = 0.5f * (box.ymin + box.ymax);
-  }
-  r.x = xp;
-  r.y = yp;
-  return r;
+  return src;
 }
 
 // Ends the entity: its reference, then the selection and the flatness.
@@ -98,9 +81,14 @@ void end_entity(FlatContours& out, const EntityWalk& e, const float tolerance, c
   }
   if (e.k < kReferenceEntities) {
     Reference& ref = out.references[static_cast<std::size_t>(e.k)];
-    if (ref.x == kNoReference) {
-      ref = reference_of(out, e);
-      if (ref.x != kNoReference) out.referenced.push_back(e.k);
+    if (!ref.known()) {
+      ReferenceSource src = source_of(out, e);
+      if (!src.box.empty()) {
+        ref.z = e.highest;
+        ref.source = static_cast<int>(out.sources.size());
+        out.sources.push_back(std::move(src));
+        out.referenced.push_back(e.k);
+      }
     }
   }
   const int sign = selection.sign(e.k);
@@ -218,6 +206,36 @@ void liplan(const float& tolerance, const SurfaceSelection& selection, FlatConto
     end_entity(out, e, tol, selection);
   }
   machining::ferbases();
+}
+
+const Reference& FlatContours::reference(int entity) const {
+  Reference& r = references[static_cast<std::size_t>(entity)];
+  if (r.source < 0) return r;
+  ReferenceSource& src = sources[static_cast<std::size_t>(r.source)];
+  const int n = static_cast<int>(src.x.size());
+  float xp = 0.0f, yp = 0.0f, d = kNoInterior;
+  if (src.ends.size() == 1 && n <= kPtcontPoints) {
+    machining::ptcont(n, src.x.data(), src.y.data(), xp, yp, d);
+  } else {
+    const int nc = static_cast<int>(src.ends.size());
+    machining::ptcontm(n, src.x.data(), src.y.data(), nc, src.ends.data(), xp, yp, d);
+  }
+  if (d == kNoInterior) {
+    xp = 0.5f * (src.box.xmin + src.box.xmax);
+    yp = 0.5f * (src.box.ymin + src.box.ymax);
+  }
+  r.x = xp;
+  r.y = yp;
+  r.source = -1;
+  src = ReferenceSource{src.box, {}, {}, {}};
+  return r;
+}
+
+bool FlatContours::reference_outside(int entity, const Box2& box) const {
+  const Reference& r = references[static_cast<std::size_t>(entity)];
+  if (r.source < 0) return false;
+  const Box2& b = sources[static_cast<std::size_t>(r.source)].box;
+  return b.xmax < box.xmin || b.xmin > box.xmax || b.ymax < box.ymin || b.ymin > box.ymax;
 }
 
 }  // namespace kvl::flatlevel

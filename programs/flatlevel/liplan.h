@@ -41,6 +41,7 @@
 
 #include <vector>
 
+#include "programs/flatlevel/loops.h"
 #include "programs/flatlevel/selection.h"
 
 namespace kvl::flatlevel {
@@ -59,23 +60,48 @@ struct TablePoint {
 };
 
 // The reference of an entity: a point inside it and its highest Z; unset
-// entries hold 99999.
+// entries hold 99999. Finding the point is the dearest step of the level
+// pass and only the undercut test needs it, for few entities: the walk keeps
+// the entity's points (source) and the point is found on first use
+// (FlatContours::reference), from the same points, so the result is the
+// one an eager search gives.
 struct Reference {
   float x = kNoReference;
   float y = kNoReference;
   float z = kNoReference;
+  int source = -1;  // while the point is not found: its entry of FlatContours::sources
+
+  bool known() const { return source >= 0 || x != kNoReference; }
+};
+
+// The points an entity's reference is found from (its curves as closed
+// contours, one past each curve's end in ends) and their box, which holds
+// the reference.
+struct ReferenceSource {
+  Box2 box;
+  std::vector<float> x;
+  std::vector<float> y;
+  std::vector<int> ends;
 };
 
 struct FlatContours {
   std::vector<TablePoint> points;
   float highest_z = kNoHighest;
-  std::vector<Reference> references;  // by entity number, below 20000
+  // By entity number, below 20000; mutable as a cache: reference() finds a
+  // pending point on first use.
+  mutable std::vector<Reference> references;
+  mutable std::vector<ReferenceSource> sources;
   std::vector<int> referenced;         // the entities that have one, in order
   int last_entity = 0;                 // the last entity record of the walk
   int entities_not_read = 0;           // after the table passed 49000 records
   int entities_dropped = 0;            // records that could not be read
 
   bool is_separator(std::size_t i) const { return points[i].x >= 99990.0f; }
+  // The reference of the entity, its point found now if still pending.
+  const Reference& reference(int entity) const;
+  // True when the entity's reference is pending and its source box lies
+  // clear of the box (so the reference lies outside it).
+  bool reference_outside(int entity, const Box2& box) const;
 };
 
 void liplan(const float& tolerance, const SurfaceSelection& selection, FlatContours& out);

@@ -126,8 +126,10 @@ int tstcdp(const LoopList& loops, float level_z, const FlatContours& model) {
   if (box.empty()) return 0;
   for (const int e : model.referenced) {
     if (e > model.last_entity) continue;
-    const Reference& r = model.references[static_cast<std::size_t>(e)];
-    if (!(r.x <= kNoReferenceX) || !(r.z >= level_z + kUndercutHeight)) continue;
+    const Reference& pending = model.references[static_cast<std::size_t>(e)];
+    if (!(pending.z >= level_z + kUndercutHeight) || model.reference_outside(e, box)) continue;
+    const Reference& r = model.reference(e);
+    if (!(r.x <= kNoReferenceX)) continue;
     if (!box.holds(r.x, r.y)) continue;
     if (inside(loops, r.x, r.y) && inside(loops, r.x + kUndercutProbe, r.y) &&
         inside(loops, r.x - kUndercutProbe, r.y) && inside(loops, r.x, r.y + kUndercutProbe) &&

@@ -117,6 +117,40 @@ TEST(Trsurf, UndercutNeedsTheReferenceAndItsFourNeighboursInsideAndOneAbove) {
   EXPECT_EQ(tstcdp(square, 0.0f, m), 0);
 }
 
+TEST(Trsurf, APendingReferenceIsFoundOnlyWhenAFaceItMayLieInIsTested) {
+  // Entity 20's reference is pending: its points, a 4 x 4 square at 3 above
+  // the level, centred on (5, 5).
+  FlatContours m = no_references();
+  ReferenceSource src;
+  for (const auto& [x, y] : Entries{{3, 3}, {7, 3}, {7, 7}, {3, 7}, {3, 3}}) {
+    src.x.push_back(x), src.y.push_back(y);
+    src.box.grow(x, y);
+  }
+  src.ends = {5};
+  m.references[20].z = 3.0f;
+  m.references[20].source = 0;
+  m.sources.push_back(src);
+  m.referenced = {20};
+  m.last_entity = 30;
+  const auto square = [](float x0, float y0, float side) {
+    LoopList l;
+    l.push_break(10);
+    for (const auto& [x, y] : Entries{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}, {x0, y0}})
+      l.push(x, y);
+    return l;
+  };
+  // A face clear of the source box: no undercut, the point still pending.
+  EXPECT_EQ(tstcdp(square(20, 0, 10), 0.0f, m), 0);
+  EXPECT_EQ(m.references[20].source, 0);
+  // A face under it: the point is found, inside the square, and kept.
+  EXPECT_EQ(tstcdp(square(0, 0, 10), 0.0f, m), 1);
+  const Reference& r = m.references[20];
+  EXPECT_EQ(r.source, -1);
+  EXPECT_TRUE(r.x > 3 && r.x < 7 && r.y > 3 && r.y < 7) << r.x << " " << r.y;
+  EXPECT_EQ(r.z, 3.0f);
+  EXPECT_EQ(tstcdp(square(0, 0, 10), 2.5f, m), 0);  // not 1.0 above this level
+}
+
 TEST(Trsurf, TheUndercutTextsAreFortyCharacterRecords) {
   EXPECT_EQ(undercut_texts(12),
             (std::vector<std::string>{"  Undercut surface found #num    12     ", "No toolpath on the surface #num    12   "}));

@@ -1,6 +1,9 @@
 #include "programs/flatlevel/usbrut.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <unordered_set>
 
 #include "machining/toolfiles/outildat.h"
 #include "machining/trace/fileunits.h"
@@ -54,6 +57,27 @@ Outcome unopened(const std::string& name) {
   if (!path.empty() && platform::file_exists(path))
     return Outcome::fail(workfiles::cannot_be_read(workfiles::base_name(name), 1));
   return Outcome::missing();
+}
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The names in $TMP, case folded as the file search folds them; nothing when
+// the folder cannot be listed. A lookup of a name that is not there lists
+// the folder itself, and the pass files that may exist are 100 a level, so
+// the stock pass lists it once and looks up only the names it holds.
+std::optional<std::unordered_set<std::string>> tmp_names() {
+  const std::string list = expanded(kLevelListFile);
+  const std::size_t slash = list.find_last_of("/\\");
+  if (slash == std::string::npos) return std::nullopt;
+  const auto names = platform::list_directory(list.substr(0, slash));
+  if (!names) return std::nullopt;
+  std::unordered_set<std::string> out;
+  for (const std::string& n : *names) out.insert(folded(n));
+  return out;
 }
 
 // The points of a pass file (absent when it does not exist).
@@ -116,8 +140,13 @@ Outcome delete_file(const std::string& name) {
   return Outcome::ok();
 }
 
+// Renames a file of $TMP to another name of $TMP. The new name is put
+// beside the old one rather than looked up: the lookup of a name that is
+// not there yet lists the whole folder.
 Outcome rename_file(const std::string& from, const std::string& to) {
-  const std::string a = expanded(from), b = expanded(to);
+  const std::string a = expanded(from);
+  const std::size_t slash = a.find_last_of("/\\");
+  const std::string b = slash == std::string::npos ? expanded(to) : a.substr(0, slash + 1) + std::string(workfiles::base_name(to));
   if (a.empty() || b.empty() || !platform::rename_file(a, b))
     return Outcome::fail(std::string(workfiles::base_name(from)) + ": cannot be renamed");
   return Outcome::ok();
@@ -168,9 +197,11 @@ Outcome plan_stock_pass(const StockValues& values, StockPlan& plan, const std::s
 
   // The areas of every pass file.
   std::vector<float> x, y;
+  const auto present = tmp_names();
   for (int l = 1; l <= count; ++l) {
     const float top = plan.levels.at(l) - values.offset + values.tolerance;
     for (int z = 0; z <= workfiles::kMaxZone; ++z) {
+      if (present && present->count(folded(pass_name(l, z))) == 0) continue;
       const Outcome o = read_pass_file(workfiles::tmp_path(pass_name(l, z)), x, y);
       if (o.kind == Outcome::absent) continue;
       if (!o.is_done()) return o;

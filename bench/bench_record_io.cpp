@@ -10,6 +10,8 @@
 // Every case writes its own input, so that any one runs alone.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_dir.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,25 +29,9 @@ using namespace kvl::platform;
 
 constexpr int kLines = 1000000;
 
-std::string work_dir() {
-  static std::string dir = [] {
-    std::string pattern = "/tmp/kvl-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return dir;
-}
+std::string path(const std::string& name) { return kvl::bench::scratch_path(name); }
 
-std::string path(const char* name) { return work_dir() + "/" + name; }
-
-// Removes the work files when the benchmark ends.
-struct Cleanup {
-  Cleanup() { (void)work_dir(); }  // the directory outlives this object
-  ~Cleanup() {
-    for (const char* f : {"ours.res", "base.res", "narrow.res", "wide.res", "pm.tmp"}) (void)remove_file(path(f));
-    (void)::rmdir(work_dir().c_str());
-  }
-} cleanup;
+kvl::bench::ScratchCleanup cleanup;
 
 // Coordinates from -1000 to about 1048, varied from line to line; cheap to
 // make, so that the loops time the record I/O.

@@ -13,6 +13,8 @@
 // beside the tolerance.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_dir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -38,25 +40,10 @@ using namespace kvl::flatlevel::surface;
 constexpr int kPoints = 1000000;
 constexpr int kControl = 1000;
 
-std::string work_dir() {
-  static std::string dir = [] {
-    std::string pattern = "/tmp/kvl-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return dir;
-}
-std::string path(const std::string& name) { return work_dir() + "/" + name; }
+std::string path(const std::string& name) { return kvl::bench::scratch_path(name); }
 
-const char* kFiles[] = {"bspline.dat", "rational.dat", "bezier.dat", "power.dat", "circle.dat", "polyline.dat"};
 
-struct Cleanup {
-  Cleanup() { (void)work_dir(); }
-  ~Cleanup() {
-    for (const char* f : kFiles) (void)remove_file(path(f));
-    (void)::rmdir(work_dir().c_str());
-  }
-} cleanup;
+kvl::bench::ScratchCleanup cleanup;
 
 // No variables: ?CFG finds nothing and no environment file is loaded.
 const char* no_name(const char*) { return nullptr; }

@@ -9,6 +9,8 @@
 // 1,500, 5,000 and 15,000 points to show that it stays linear.
 #include <benchmark/benchmark.h>
 
+#include "bench/scratch_dir.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,23 +34,9 @@ constexpr int kEntities = 1000;
 constexpr int kBigEvery = 50;  // one polyline and one B-spline in every 50 entities
 constexpr int kUnit = kTableUnit;
 
-std::string work_dir() {
-  static std::string dir = [] {
-    std::string pattern = "/tmp/kvl-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return dir;
-}
-std::string path(const char* name) { return work_dir() + "/" + name; }
+std::string path(const std::string& name) { return kvl::bench::scratch_path(name); }
 
-struct Cleanup {
-  Cleanup() { (void)work_dir(); }
-  ~Cleanup() {
-    for (const char* f : {"surface.dat", "polyline.dat"}) (void)remove_file(path(f));
-    (void)::rmdir(work_dir().c_str());
-  }
-} cleanup;
+kvl::bench::ScratchCleanup cleanup;
 
 // The file's text and, per line, how many values it holds (0: a line the
 // reader passes over).

@@ -71,6 +71,7 @@ struct LevroughJobTables {
   // $TMP: the parameters by number (the others 0), and the work files;
   // a missing optional is a missing file.
   std::map<int, float> parameters;
+  bool parameter_file = true;  // outil.par
   std::optional<std::string> opt02 = std::string("7.2 2 1 7.2 0.0");
   std::optional<std::vector<float>> levels = std::vector<float>{};  // level.tmp: level L at index L - 1
   std::optional<std::string> levels_text;                           // or its raw text
@@ -208,6 +209,7 @@ inline void write_levrough_job(const std::string& root, const LevroughJobTables&
   for (const auto& [k, v] : t.parameters)
     if (k >= 1 && k <= machining::kToolParameters) rdata[k - 1] = v;
   if (machining::ecoutil_c(rdata, &texts[0][0], 80) != 0) throw std::runtime_error("cannot write outil.par");
+  if (!t.parameter_file) fs::remove(tmp + "/outil.par");
 
   if (t.opt02) put(tmp + "/opt02", crlf({*t.opt02}));
   if (t.levels_text) {

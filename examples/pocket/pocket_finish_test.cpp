@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "examples/pocket/pocket_job.h"
+#include "examples/pocket/pocket_test_job.h"
 #include "testing/framed_file.h"
 #include "testing/levrough_job.h"
 
@@ -89,19 +90,7 @@ TEST(PocketFinish, ProfilesAreSectionsAcrossTheBlock) {
 
 class PocketFinishJob : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::ChildOptions options;
-    options.env = testing::levrough_env(job.root());
-    options.unset = testing::levrough_env_unset();
-    const testing::ChildResult built = testing::run_in_child(
-        [&] {
-          write_pocket_job(job.root(), tables);
-          write_finishing_inputs(job.root(), tables);
-          return 0;
-        },
-        options);
-    ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
-  }
+  void SetUp() override { build_pocket_job(job, tables, true); }
   const PocketTables tables = pocket_example();
   testing::LevroughJob job;
 };

@@ -1,6 +1,7 @@
 // The example job pocket: what its generator writes, and levrough's whole
 // toolpath on it.
 #include "examples/pocket/pocket_job.h"
+#include "examples/pocket/pocket_test_job.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +64,7 @@ Loop outline(const RoundBoss& b) {
 
 class PocketJob : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::ChildOptions options;
-    options.env = testing::levrough_env(job.root());
-    options.unset = testing::levrough_env_unset();
-    const testing::ChildResult built = testing::run_in_child(
-        [&] {
-          write_pocket_job(job.root(), tables);
-          return 0;
-        },
-        options);
-    ASSERT_EQ(built.exit_code, 0) << built.out << built.err;
-  }
+  void SetUp() override { build_pocket_job(job, tables); }
   // The records of a contour file of the job, as floats.
   std::vector<std::vector<float>> contour_records(int level) const {
     std::vector<std::vector<float>> out;

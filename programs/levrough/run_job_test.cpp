@@ -139,6 +139,23 @@ TEST_F(LevroughRun, TwoLevelsSortedByTrioptim) {
                                  "         "}));
 }
 
+TEST_F(LevroughRun, JournalWithoutTheLevelStepWhenTheToolHasItsLevelFile) {
+  testing::LevroughJobTables t = base();
+  t.levels = std::vector<float>{kLevel1, -3.7f};
+  t.pass_order = std::vector<testing::PassOrderRecord>{{1, 1, 1}, {2, 1, 1}, {9999, 9999, 9999}};
+  t.level_limits[2] = testing::level_limit_records(2, -3.7f, {});
+  t.contour_files[{1, 1}] = contour_file(1, {square_loop(0, 0, 20)});
+  t.contour_files[{2, 1}] = contour_file(2, {square_loop(0, 0, 20)});
+  job.build(t);
+  job.write(job.zone_rel("outil3.niv"), "1 -1.2\r\n2 -3.7\r\n");
+  const testing::ChildResult r = job.run();
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(job.tmp_file("journal.tmp"),
+            testing::crlf_lines({"t29", "           ", "t30", "t31", "           ",
+                                 "t32                          -1.25", "t33                          -3.70",
+                                 "t34                          25.00", "         ", "         "}));
+}
+
 TEST_F(LevroughRun, Mode205RegroupedByTriz205) {
   testing::LevroughJobTables t = base();
   t.parameters[28] = 205;

@@ -38,6 +38,7 @@ TEST_F(LevroughRun, EveryStopLeavesTheMarkerAndTheInputs) {
     std::function<void(LevroughJobTables&)> change;
   } cases[] = {
       {"rdata(1)=0", [](LevroughJobTables& t) { t.parameters[1] = 0; }},
+      {"rdata(1)=0", [](LevroughJobTables& t) { t.parameter_file = false; }},
       {"iconf=1 lizsecu", [](LevroughJobTables& t) { t.safety_z.reset(); }},
       {"opt02 ???", [](LevroughJobTables& t) { t.opt02.reset(); }},
       {"opt02: record 1 cannot be read", [](LevroughJobTables& t) { t.opt02 = "7.2 x 1 7.2"; }},
@@ -146,6 +147,21 @@ TEST_F(LevroughRun, ARecordWithoutLevelLimitsIsSkipped) {
   EXPECT_FALSE(job.has_tmp("pm1.1"));
   EXPECT_EQ(result().find("-3.700"), std::string::npos);
   EXPECT_NE(result().find("-1.200 -1003"), std::string::npos);
+}
+
+TEST_F(LevroughRun, ARecordWithoutItsContourFileMakesNoMoves) {
+  LevroughJobTables t = base();
+  t.levels = std::vector<float>{kLevel1, -3.7f};
+  t.pass_order = std::vector<testing::PassOrderRecord>{{1, 1, 1}, {2, 1, 1}, {9999, 9999, 9999}};
+  t.level_limits[2] = testing::level_limit_records(2, -3.7f, {});
+  t.contour_files[{2, 1}] = contour_file(2, {square_loop(0, 0, 20)});  // no pm1.1
+  const testing::ChildResult r = build_and_run(t);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(job.has_tmp("erreur.tmp"));
+  EXPECT_FALSE(job.has_tmp("pm2.1"));
+  // Level 2 cut (its ramp starts at level 1's Z), nothing cut at level 1.
+  EXPECT_EQ(result().find("-1.200 -1003"), std::string::npos);
+  EXPECT_NE(result().find("-3.700 -1003"), std::string::npos);
 }
 
 TEST_F(LevroughRun, RecordsWithoutMoves) {

@@ -68,6 +68,8 @@ void set_part_queries(PartQueries queries) {
 
 void reset_part_queries() { state().active = library_queries(); }
 
+PartQueries library_part_queries() { return library_queries(); }
+
 void part_zpoint(float x, float y, float e, float& z, int& flag) { state().active.zpoint(x, y, e, z, flag); }
 
 void part_projsegb(float x1, float y1, float x2, float y2, float e, float& step, std::vector<float>& xyz) {

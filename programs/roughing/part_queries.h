@@ -33,6 +33,8 @@ struct PartQueries {
 void set_part_queries(PartQueries queries);
 // Back to the library's queries.
 void reset_part_queries();
+// The library's own queries (for a replacement that counts or times them).
+PartQueries library_part_queries();
 
 // The queries through the seam.
 void part_zpoint(float x, float y, float e, float& z, int& flag);

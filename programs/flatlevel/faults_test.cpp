@@ -28,7 +28,10 @@ testing::ChildResult run_with_faults(const FlatJob& job, const platform::WriteFa
       [&] {
         platform::set_variant(platform::Variant::flatlevel);
         platform::set_write_faults(faults);
-        run_flatlevel(*new FlatlevelRun);
+        // Process-wide, as in main: the ordered shutdown may run after
+        // the run returns.
+        static FlatlevelRun* const run = new FlatlevelRun;
+        run_flatlevel(*run);
         return 0;
       },
       options);

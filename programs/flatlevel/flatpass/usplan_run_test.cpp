@@ -362,7 +362,8 @@ TEST_F(FlatPassRun, AWriteThatFailsStopsTheRunAndKeepsTheFile) {
         [&] {
           platform::set_variant(platform::Variant::flatlevel);
           platform::set_write_faults({0, true, ".new"});
-          run_flatlevel(*new FlatlevelRun);
+          static FlatlevelRun* const run = new FlatlevelRun;
+          run_flatlevel(*run);
           return 0;
         },
         options_env);

@@ -11,7 +11,8 @@
 //   pocket_job <directory> --flat-stock
 //       adds to flatlevel's copy, after run A, what the module outside the
 //       system writes before the stock pass (run B): the pass order, the
-//       pass files and the stock sections.
+//       pass files, the stock sections and the option file opt02, which the
+//       flat pass (run C) reads after it.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>

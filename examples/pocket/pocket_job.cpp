@@ -318,6 +318,7 @@ void write_flat_between(const std::string& root, const PocketTables& t) {
   }
   order.push_back({9999, 9999, 9999});
   testing::write_framed_file(tmp + "/optimiz.tmp", order);
+  put_text(tmp + "/opt02", t.opt02 + "\r\n");
   const Rect& b = t.part.block;
   testing::write_stock_sections(testing::job_zone(root) + "/brutx.bin",
                                 testing::stock_block(b.x0 + kStockStep / 2, b.x1 - kStockStep / 2, b.y0 + kStockStep / 2,

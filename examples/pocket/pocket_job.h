@@ -78,7 +78,8 @@ std::vector<float> flat_depths(const PocketTables& t);
 // roughing, $KVLZONE/brutx.bin: sections across x every 5 from 2.5, points
 // every 5 in y from 2.5, all at the block top. So the stock pass clears the
 // areas of the top level (their stock is at their face height), makes that
-// level surplus and numbers the two below it 1 and 2.
+// level surplus and numbers the two below it 1 and 2. The job's option file
+// $TMP/opt02 comes too (the flat pass, run C, reads its step).
 void write_flat_between(const std::string& root, const PocketTables& t);
 
 }  // namespace kvl::examples

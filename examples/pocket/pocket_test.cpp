@@ -244,7 +244,8 @@ TEST(PocketJobThroughContprep, ContprepAddsThePassesTheGeneratorWrites) {
 // flatlevel's copy of the example: run A finds the three flat heights
 // (block and square boss top, round boss top, floor) and writes for each the
 // level file of its faces; run B, after the outside module's files, clears
-// the top level whose stock lies at its face and renumbers the two below.
+// the top level whose stock lies at its face and renumbers the two below;
+// run C finishes the flat areas of those two.
 class PocketFlat : public ::testing::Test {
  protected:
   void build(bool between) const {
@@ -263,7 +264,7 @@ class PocketFlat : public ::testing::Test {
   testing::LevroughJob job;
 };
 
-TEST_F(PocketFlat, RunAWritesTheFlatLevelsAndRunBDropsTheFacedTop) {
+TEST_F(PocketFlat, RunAWritesTheFlatLevelsRunBDropsTheFacedTopRunCFinishesTheRest) {
   build(false);
   EXPECT_FALSE(job.has_tmp("optimiz.tmp"));
   EXPECT_EQ(flat_depths(tables), (std::vector<float>{0.0f, -6.0f, -15.0f}));
@@ -294,6 +295,37 @@ TEST_F(PocketFlat, RunAWritesTheFlatLevelsAndRunBDropsTheFacedTop) {
   EXPECT_EQ(job.tmp_file("pm2.1"), pass3);
   EXPECT_FALSE(job.has_tmp("pm3.1"));
   EXPECT_EQ(job.tmp_file("optimiz.tmp"), testing::framed_file({{1, 1, 1}, {2, 1, 1}, {9999, 9999, 9999}}));
+
+  // Run C: the flat pass rewrites both pass files into finishing toolpaths
+  // at their level Z, breaks (99999, 90000, 99998) between the moves.
+  r = job.run(testing::program_path("flatlevel"));
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(job.has_tmp("erreur.tmp"));
+  EXPECT_EQ(job.tmp_file("flat.tmp"), std::string("\x4B\x04\x00\x00\x80\x3F\x04\x82", 8));
+  const float level_zs[2] = {-4.69999981f, -13.6999998f};
+  for (int l = 1; l <= 2; ++l) {
+    const auto words = testing::read_framed_words(job.tmp_file("pm" + std::to_string(l) + ".1"));
+    ASSERT_GT(words.size(), 10u) << "pm" << l << ".1";
+    int points = 0;
+    for (const auto& w : words) {
+      ASSERT_EQ(w.size(), 3u);
+      float v[3];
+      std::memcpy(v, w.data(), 12);
+      if (v[0] == 99999.0f) {
+        EXPECT_EQ(v[1], 90000.0f);
+        EXPECT_EQ(v[2], 99998.0f);
+        continue;
+      }
+      ++points;
+      EXPECT_EQ(v[2], level_zs[l - 1]);
+      const Rect& b = tables.part.block;
+      EXPECT_TRUE(v[0] > b.x0 - 20 && v[0] < b.x1 + 20 && v[1] > b.y0 - 20 && v[1] < b.y1 + 20) << v[0] << " " << v[1];
+    }
+    EXPECT_GT(points, 10) << "pm" << l << ".1";
+    float last[3];
+    std::memcpy(last, words.back().data(), 12);
+    EXPECT_EQ(last[0], 99999.0f);
+  }
 }
 
 }  // namespace

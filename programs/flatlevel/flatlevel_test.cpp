@@ -104,13 +104,13 @@ TEST(FlatlevelRun, AStockMarkerThatCannotBeDeletedStops) {
   testing::expect_program_stop(job, r, "stock.tmp: cannot be deleted");
 }
 
-TEST(FlatlevelRun, WithThePassOrderAloneTheFlatPassRunsAndIsNotBuiltYet) {
+TEST(FlatlevelRun, WithThePassOrderAloneTheFlatPassRunsAndWithoutLevelListCalculatesNothing) {
   FlatJob job;
   job.put_tmp("optimiz.tmp", testing::framed_file({}));
   const auto r = job.run("flatlevel");
   EXPECT_NE(r.out.find(" Flat finishing //\n \n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" flat pass is not built yet\n"), std::string::npos) << r.out;
   testing::expect_program_stop(job, r, "no toolpath calculated !");
+  EXPECT_FALSE(job.has_tmp("flat.tmp"));
 }
 
 // ---- stops ----

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "zmap/bounds.h"
 #include "zmap/point.h"
 #include "zmap/tool.h"
 
@@ -43,10 +44,16 @@ struct GridView {
   std::uint8_t* tag;
 };
 
-// Lowers every node above z to z with the tool's tag.
+// Lowers every node above z to z with the tool's tag. With height bounds (of
+// the grid whose heights start at `base`, rows of nx nodes), a triangle that
+// provably lowers nothing is passed over, and lowered rows are marked there.
 struct CutSpan {
   std::uint8_t tag;
   int cut = 0;
+  BlockBounds* bounds = nullptr;
+  bool prune = false;  // whether to try the bounds on the triangles that come
+  const float* base = nullptr;
+  int nx = 1;
   void run(float* h, std::uint8_t* t, int first, int last, float z, float dz) {
     const std::uint8_t with = tag;  // locals: the cells written cannot alias them
     int lowered = 0;
@@ -59,7 +66,15 @@ struct CutSpan {
       z += dz;
     }
     cut |= lowered;
+    if (lowered != 0 && bounds != nullptr) bounds->lowered(static_cast<int>((h - base) / nx), first, last);
   }
+};
+
+// A span operation that may pass over triangles with the height bounds.
+template <typename Span>
+concept PruningSpan = requires(Span& op) {
+  op.prune;
+  op.bounds;
 };
 
 // result = max(result, height - z) over the visited nodes.
@@ -189,33 +204,116 @@ struct TriangleSlopes {
   float s01, s02, s12, s01_step, s02_step, s12_step;
 };
 
-template <typename Span>
-void scan_typed(const GridView& g, Span& op, int type, const Point& p0, const Point& p1,
-                const RowFloors& r, const TriangleSlopes& s, const ScanPlane& plane) {
+// The spans of a typed triangle as (fa, fb, left, right) for each.
+template <typename Visit>
+void typed_spans(int type, const Point& p0, const Point& p1, const RowFloors& r, const TriangleSlopes& s,
+                 Visit visit) {
   switch (type) {
     case 1:
-      scan_span(g, op, r.f1, r.f2, edge_through(p0, s.s02, s.s02_step), edge_through(p1, s.s12, s.s12_step),
-                plane);
+      visit(r.f1, r.f2, edge_through(p0, s.s02, s.s02_step), edge_through(p1, s.s12, s.s12_step));
       break;
     case 2:
-      scan_span(g, op, r.f0, r.f1, edge_through(p0, s.s01, s.s01_step), edge_through(p0, s.s02, s.s02_step),
-                plane);
+      visit(r.f0, r.f1, edge_through(p0, s.s01, s.s01_step), edge_through(p0, s.s02, s.s02_step));
       break;
     case 3: {
       const ScanEdge left = edge_through(p0, s.s02, s.s02_step);
-      scan_span(g, op, r.f0, r.f1, left, edge_through(p0, s.s01, s.s01_step), plane);
-      scan_span(g, op, r.f1, r.f2, left, edge_through(p1, s.s12, s.s12_step), plane);
+      visit(r.f0, r.f1, left, edge_through(p0, s.s01, s.s01_step));
+      visit(r.f1, r.f2, left, edge_through(p1, s.s12, s.s12_step));
       break;
     }
     case 4: {
       const ScanEdge right = edge_through(p0, s.s02, s.s02_step);
-      scan_span(g, op, r.f0, r.f1, edge_through(p0, s.s01, s.s01_step), right, plane);
-      scan_span(g, op, r.f1, r.f2, edge_through(p1, s.s12, s.s12_step), right, plane);
+      visit(r.f0, r.f1, edge_through(p0, s.s01, s.s01_step), right);
+      visit(r.f1, r.f2, edge_through(p1, s.s12, s.s12_step), right);
       break;
     }
     default:
       break;
   }
+}
+
+// What the spans of a triangle can reach: the rows they visit, and bounds of
+// every left edge x, right edge x and row height they evaluate. The walk adds
+// the same increment at every row, and a float sum never moves against its
+// increment, so each value lies between the one at the first row and the one
+// at the last.
+struct SpanReach {
+  int r0 = INT_MAX, r1 = -1;
+  float xl = 0.0f, xr = 0.0f, zrow = 0.0f;
+  bool nan = false;
+  void take(int first, int last, float xl0, float xl1, float xr0, float xr1, float z0, float z1) {
+    if (xl0 != xl0 || xl1 != xl1 || xr0 != xr0 || xr1 != xr1 || z0 != z0 || z1 != z1) nan = true;
+    const float l = xl0 < xl1 ? xl0 : xl1, r = xr0 < xr1 ? xr1 : xr0, z = z0 < z1 ? z0 : z1;
+    if (r1 < r0) {
+      xl = l, xr = r, zrow = z;
+    } else {
+      if (l < xl) xl = l;
+      if (r > xr) xr = r;
+      if (z < zrow) zrow = z;
+    }
+    if (first < r0) r0 = first;
+    if (last > r1) r1 = last;
+  }
+};
+inline void span_reach(const GridView& g, SpanReach& reach, int fa, int fb, const ScanEdge& left,
+                       const ScanEdge& right, const ScanPlane& plane) {
+  const int first = fa + 1 < 0 ? 0 : fa + 1;
+  const int last = fb > g.ny - 1 ? g.ny - 1 : fb;
+  if (first > last) return;
+  const float b_step = plane.b_step, ls = left.slope_step, rs = right.slope_step;
+  const float y = g.ynode[first];
+  const float xl0 = left.slope * y + left.intercept;
+  const float xr0 = right.slope * y + right.intercept;
+  const float z0 = plane.b * y + plane.c;
+  float xl = xl0, xr = xr0, zrow = z0;
+  for (int iy = first; iy < last; ++iy) {
+    xl += ls;
+    xr += rs;
+    zrow += b_step;
+  }
+  reach.take(first, last, xl0, xl, xr0, xr, z0, zrow);
+}
+
+// Whether the typed triangle provably lowers no node: a lower bound of every
+// height the scan would compute stands at or above every cell it could visit
+// (`at_most(r0, r1, c0, c1, z)`: every height of that block of nodes is at
+// most z). The first height of a row is xnode a + zrow, which only grows with
+// either term; along the row it then moves with a step.
+template <typename AtMost>
+bool lowers_nothing(const GridView& g, int type, const Point& p0, const Point& p1, const RowFloors& r,
+                    const TriangleSlopes& s, const ScanPlane& plane, AtMost at_most) {
+  SpanReach reach;
+  typed_spans(type, p0, p1, r, s, [&](int fa, int fb, const ScanEdge& left, const ScanEdge& right) {
+    span_reach(g, reach, fa, fb, left, right, plane);
+  });
+  if (reach.r1 < reach.r0) return true;
+  if (reach.nan) return false;
+  int c0 = floor_index(reach.xl - g.x0, g, g.nx, g.nx) + 1;
+  int c1 = floor_index(reach.xr - g.x0, g, g.nx, -1);
+  if (c0 < 0) c0 = 0;
+  if (c1 > g.nx - 1) c1 = g.nx - 1;
+  if (c0 > c1) return true;
+  const float a = plane.a, a_step = plane.a_step;
+  const float e0 = g.xnode[c0] * a, e1 = g.xnode[c1] * a;
+  float z = (e0 < e1 ? e0 : e1) + reach.zrow;
+  if (a_step < 0.0f)
+    for (int ix = c0; ix < c1; ++ix) z += a_step;
+  if (z != z) return false;
+  return at_most(reach.r0, reach.r1, c0, c1, z);
+}
+
+template <typename Span>
+void scan_typed(const GridView& g, Span& op, int type, const Point& p0, const Point& p1,
+                const RowFloors& r, const TriangleSlopes& s, const ScanPlane& plane) {
+  if constexpr (PruningSpan<Span>) {
+    if (op.prune && lowers_nothing(g, type, p0, p1, r, s, plane, [&](int r0, int r1, int c0, int c1, float z) {
+          return op.bounds->at_most(g.height, r0, r1, c0, c1, z);
+        }))
+      return;
+  }
+  typed_spans(type, p0, p1, r, s, [&](int fa, int fb, const ScanEdge& left, const ScanEdge& right) {
+    scan_span(g, op, fa, fb, left, right, plane);
+  });
 }
 
 // A general triangle, its points sorted by y ascending (ties within kSameY

@@ -14,6 +14,17 @@ bool same_bits(const Point& a, const Point& b) { return std::memcmp(&a, &b, size
 
 }  // namespace
 
+// The cut operation, passing over triangles that the height bounds show to
+// lower nothing (without bounds when they cannot be had).
+CutSpan ZMap::cut_span() {
+  CutSpan op{_tool->tag()};
+  if (!_bounds.ready(_nx, _ny) && !_bounds.reset(_nx, _ny)) return op;
+  op.bounds = &_bounds;
+  op.base = _height.data();
+  op.nx = _nx;
+  return op;
+}
+
 GridView ZMap::view() {
   return {_x0, _y0, _step, _nx, _ny, _xnode.data(), _ynode.data(), _height.data(), _tag.data()};
 }
@@ -47,6 +58,7 @@ int ZMap::placement(const Point& at, int keep) {
 // snap moved a vertex, then sorted and scanned as a general triangle.
 template <typename Span>
 void ZMap::facet_at(const GridView& g, const Facet& f, const Placement& at, Span& op) {
+  if constexpr (PruningSpan<Span>) op.prune = op.bounds != nullptr && (f.normal.z>0);
   const std::size_t i0 = static_cast<std::size_t>(f.v[0]), i1 = static_cast<std::size_t>(f.v[1]),
                     i2 = static_cast<std::size_t>(f.v[2]);
   if ((at.moved[i0] | at.moved[i1] | at.moved[i2]) != 0) {
@@ -67,7 +79,7 @@ void ZMap::tool_at(const Point& p, Span& op) {
 }
 
 void ZMap::cut_at(const Point& p) {
-  CutSpan op{_tool->tag()};
+  CutSpan op = cut_span();
   tool_at(p, op);
   _cut |= op.cut;
 }
@@ -91,6 +103,7 @@ void ZMap::silhouette(int ia, int ib, Flag flag, CutSpan& op) {
     if (a.pts[lo].x == a.pts[hi].x && a.pts[lo].y == a.pts[hi].y && b.pts[lo].x == b.pts[hi].x &&
         b.pts[lo].y == b.pts[hi].y)
       continue;
+    op.prune = op.bounds != nullptr && (true);
     Point q[4] = {a.pts[lo], a.pts[hi], b.pts[hi], b.pts[lo]};
     exchange_sort(q, 4, [](const Point& p) -> const Point& { return p; });
     scan_general(g, op, q[0], q[1], q[2]);
@@ -104,7 +117,7 @@ void ZMap::sweep(const Point& a, const Point& b, std::uint8_t* flags) {
   const Point d = difference(b, a);
   const int ia = placement(a, -1);
   const int ib = placement(b, ia);
-  CutSpan op{_tool->tag()};
+  CutSpan op = cut_span();
   const GridView g = view();
   const Facet* facets = _tool->facets();
   for (int f = 0; f < _tool->nFacets(); ++f) {
@@ -122,7 +135,7 @@ void ZMap::sweep_incremental(const Point& a, const Point& b) {
   const Point d = difference(b, a);
   const int ia = placement(a, -1);
   const int ib = placement(b, ia);
-  CutSpan op{_tool->tag()};
+  CutSpan op = cut_span();
   const GridView g = view();
   Facet* facets = _tool->facets();
   for (int f = 0; f < _tool->nFacets(); ++f) {

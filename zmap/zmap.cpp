@@ -147,6 +147,7 @@ void ZMap::set_window(float x1, float y1, float x2, float y2) {
   _gridWindow.set(_xmin - _step, _ymin - _step, _xmax + _step, _ymax + _step);
   _cut = 0;
   _serial = next_serial();
+  _bounds.invalidate();
   _hasCurrent = false;
   forget_placements();
 }
@@ -169,6 +170,7 @@ int ZMap::window_range(float z) {
     for (int ix = ix0; ix <= ix1; ++ix)
       if (!kRaise || row[ix] < z) row[ix] = z;
   }
+  _bounds.invalidate();
   if (!kRaise) _fill = z;
   return kOk;
 }
@@ -182,6 +184,7 @@ int ZMap::nearest_y(float y) const { return nearest_index((y - _y0) / _step); }
 template <bool kRaise>
 int ZMap::along_segment(Point a, Point b) {
   if (!has_cells() || !_gridWindow.clip(a, b)) return 0;
+  _bounds.invalidate();
   const float length = distance(a, b);
   // The clipped length is finite and bounded by the grid: d fits 64 bits.
   const std::int64_t d = static_cast<std::int64_t>(truncate_index(length / _half)) + 1;
@@ -323,6 +326,7 @@ void ZMap::clear() {
   unset_tool();
   _height = {};
   _tag = {};
+  _bounds.clear();
   _xnode = {};
   _ynode = {};
   _nx = _ny = 0;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "zmap/bounds.h"
 #include "zmap/codes.h"
 #include "zmap/point.h"
 #include "zmap/wclip.h"
@@ -189,6 +190,7 @@ class ZMap {
     std::vector<std::uint8_t> moved;
   };
   GridView view();
+  struct CutSpan cut_span();
   int placement(const Point& at, int keep);
   void forget_placements();
   template <typename Span>
@@ -221,6 +223,7 @@ class ZMap {
   Placement _placed[2];
   std::uint64_t _placeUses = 0;
   std::vector<std::uint8_t> _segmentFlags;  // faces-motion flags of the segment entry
+  BlockBounds _bounds;                      // height bounds for cutting (made when first cutting)
 };
 
 }  // namespace kvl::zmap

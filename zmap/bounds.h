@@ -110,4 +110,101 @@ class BlockBounds {
   std::vector<std::uint8_t> _lowered;
 };
 
+// Upper bounds of the grid heights per row, for passing over the tool's
+// level top as a whole: the rows a triangle visits follow from its vertices'
+// y alone, so a level top whose rows all stand at or below its height
+// lowers nothing, wherever its spans fall in those rows. Kept like the
+// block bounds: taken again when first asked for after an invalidation, or
+// when too high for a test after the row was lowered.
+class RowBounds {
+ public:
+  bool reset(int nx, int ny) {
+    try {
+      _bound.assign(static_cast<std::size_t>(ny), 0.0f);
+      _epoch.assign(static_cast<std::size_t>(ny), 0);
+      _lowered.assign(static_cast<std::size_t>(ny), 0);
+    } catch (const std::bad_alloc&) {
+      clear();
+      return false;
+    }
+    _nx = nx;
+    _ny = ny;
+    _current = 1;
+    return true;
+  }
+  void clear() {
+    _bound = {};
+    _epoch = {};
+    _lowered = {};
+    _nx = _ny = 0;
+  }
+  bool ready(int nx, int ny) const { return _nx == nx && _ny == ny && _nx > 0; }
+  void invalidate() {
+    if (++_current == 0) {
+      for (std::uint32_t& e : _epoch) e = 0;
+      _current = 1;
+    }
+  }
+  void lowered(int iy) { _lowered[static_cast<std::size_t>(iy)] = 1; }
+  // Whether every height of rows r0 .. r1 (clamped to the grid) is at most
+  // z (false for a NaN z); true when no row is left.
+  bool at_most(const float* height, int r0, int r1, float z) {
+    if (z != z) return false;
+    if (r0 < 0) r0 = 0;
+    if (r1 > _ny - 1) r1 = _ny - 1;
+    bool retaken = false;  // at most one row is taken again per test
+    for (int iy = r0; iy <= r1; ++iy) {
+      const std::size_t r = static_cast<std::size_t>(iy);
+      if (_epoch[r] != _current) take(height, r);
+      if (_bound[r] <= z) continue;
+      if (_lowered[r] == 0 || retaken) return false;
+      take(height, r);
+      retaken = true;
+      if (!(_bound[r] <= z)) return false;
+    }
+    return true;
+  }
+
+ private:
+  void take(const float* height, std::size_t r) {
+    const float* row = height + r * static_cast<std::size_t>(_nx);
+    float m = std::numeric_limits<float>::lowest();
+    for (int ix = 0; ix < _nx; ++ix)
+      if (row[ix] > m) m = row[ix];
+    _bound[r] = m;
+    _epoch[r] = _current;
+    _lowered[r] = 0;
+  }
+
+  int _nx = 0, _ny = 0;
+  std::uint32_t _current = 1;
+  std::vector<float> _bound;
+  std::vector<std::uint32_t> _epoch;
+  std::vector<std::uint8_t> _lowered;
+};
+
+// Both kinds of bounds, kept and invalidated together.
+struct HeightBounds {
+  BlockBounds blocks;
+  RowBounds rows;
+  bool ready(int nx, int ny) const { return blocks.ready(nx, ny) && rows.ready(nx, ny); }
+  bool reset(int nx, int ny) {
+    if (blocks.reset(nx, ny) && rows.reset(nx, ny)) return true;
+    clear();
+    return false;
+  }
+  void clear() {
+    blocks.clear();
+    rows.clear();
+  }
+  void invalidate() {
+    blocks.invalidate();
+    rows.invalidate();
+  }
+  void lowered(int iy, int first, int last) {
+    blocks.lowered(iy, first, last);
+    rows.lowered(iy);
+  }
+};
+
 }  // namespace kvl::zmap

@@ -42,18 +42,33 @@ struct GridView {
   const float* ynode;
   float* height;  // y-major
   std::uint8_t* tag;
+  // 1 / step when the step is a power of two, else 0. Then d * inv_step is
+  // d / step bit for bit (both round the same real number), and cheaper.
+  float inv_step = 0.0f;
 };
 
-// Lowers every node above z to z with the tool's tag. With height bounds (of
-// the grid whose heights start at `base`, rows of nx nodes), a triangle that
-// provably lowers nothing is passed over, and lowered rows are marked there.
+// The reciprocal of a power-of-two step (exact), or 0 for any other step.
+inline float exact_reciprocal(float step) {
+  int e = 0;
+  if (!std::isfinite(step) || step <= 0.0f || std::frexp(step, &e) != 0.5f) return 0.0f;
+  const float inv = std::ldexp(1.0f, 1 - e);
+  return inv != 0.0f && std::isfinite(inv) && inv * step == 1.0f ? inv : 0.0f;
+}
+
+// d / step as it rounds in float.
+inline float step_quotient(float d, const GridView& g) {
+  return g.inv_step != 0.0f ? d * g.inv_step : d / g.step;
+}
+
+// Lowers every node above z to z with the tool's tag. With height bounds, a
+// triangle that provably lowers nothing is passed over, and the nodes
+// lowered are marked there.
 struct CutSpan {
   std::uint8_t tag;
   int cut = 0;
-  BlockBounds* bounds = nullptr;
+  HeightBounds* bounds = nullptr;
   bool prune = false;  // whether to try the bounds on the triangles that come
-  const float* base = nullptr;
-  int nx = 1;
+  int row = 0;  // the row the span runs on (set by the scan)
   void run(float* h, std::uint8_t* t, int first, int last, float z, float dz) {
     const std::uint8_t with = tag;  // locals: the cells written cannot alias them
     int lowered = 0;
@@ -66,7 +81,7 @@ struct CutSpan {
       z += dz;
     }
     cut |= lowered;
-    if (lowered != 0 && bounds != nullptr) bounds->lowered(static_cast<int>((h - base) / nx), first, last);
+    if (lowered != 0 && bounds != nullptr) bounds->lowered(row, first, last);
   }
 };
 
@@ -75,6 +90,7 @@ template <typename Span>
 concept PruningSpan = requires(Span& op) {
   op.prune;
   op.bounds;
+  op.row;
 };
 
 // result = max(result, height - z) over the visited nodes.
@@ -94,7 +110,7 @@ struct QuerySpan {
 // floor(d / step) of the quotient as it rounds in float, restricted to
 // -1 .. n (NaN gives `nan`).
 inline int floor_index(float d, const GridView& g, int n, int nan) {
-  const float u = d / g.step;
+  const float u = step_quotient(d, g);
   if (!(u >= 0.0f)) return u != u ? nan : -1;  // every negative quotient floors below 0
   if (u >= static_cast<float>(n)) return n;
   return static_cast<int>(u);
@@ -166,6 +182,7 @@ void scan_span(const GridView& g, Span& op, int fa, int fb, const ScanEdge& left
   std::uint8_t* tag = g.tag + static_cast<std::size_t>(first) * static_cast<std::size_t>(nx);
   for (int iy = first; iy <= last; ++iy) {
     int cf = 0, cl = 0;
+    if constexpr (PruningSpan<Span>) op.row = iy;
     if (node_range(xl - x0, xr - x0, g, nx, cf, cl)) op.run(height, tag, cf, cl, g.xnode[cf] * a + zrow, a_step);
     xl += ls;
     xr += rs;
@@ -302,12 +319,22 @@ bool lowers_nothing(const GridView& g, int type, const Point& p0, const Point& p
   return at_most(reach.r0, reach.r1, c0, c1, z);
 }
 
+// The bounds are tried on a triangle of this many rows or more: on fewer,
+// the test costs about what the scan would.
+inline constexpr int kPruneRows = 4;
+inline int spans_rows(const GridView& g, const RowFloors& r) {
+  const int lo = r.f0 < r.f1 ? r.f0 : r.f1;
+  const int hi = r.f1 < r.f2 ? r.f2 : r.f1;
+  return (hi > g.ny - 1 ? g.ny - 1 : hi) - (lo + 1 < 0 ? 0 : lo + 1) + 1;
+}
+
 template <typename Span>
 void scan_typed(const GridView& g, Span& op, int type, const Point& p0, const Point& p1,
                 const RowFloors& r, const TriangleSlopes& s, const ScanPlane& plane) {
   if constexpr (PruningSpan<Span>) {
-    if (op.prune && lowers_nothing(g, type, p0, p1, r, s, plane, [&](int r0, int r1, int c0, int c1, float z) {
-          return op.bounds->at_most(g.height, r0, r1, c0, c1, z);
+    if (op.prune && spans_rows(g, r) >= kPruneRows &&
+        lowers_nothing(g, type, p0, p1, r, s, plane, [&](int r0, int r1, int c0, int c1, float z) {
+          return op.bounds->blocks.at_most(g.height, r0, r1, c0, c1, z);
         }))
       return;
   }
@@ -316,13 +343,49 @@ void scan_typed(const GridView& g, Span& op, int type, const Point& p0, const Po
   });
 }
 
+// The edge slopes of a sorted general triangle of the given type.
+inline TriangleSlopes general_slopes(const GridView& g, int type, const Point& p0, const Point& p1,
+                                     const Point& p2) {
+  TriangleSlopes s{};
+  auto slope = [](const Point& p, const Point& q) { return (q.x - p.x) / (q.y - p.y); };
+  if (type != 1) s.s01 = slope(p0, p1);
+  s.s02 = slope(p0, p2);
+  if (type != 2) s.s12 = slope(p1, p2);
+  s.s01_step = s.s01 * g.step;
+  s.s02_step = s.s02 * g.step;
+  s.s12_step = s.s12 * g.step;
+  return s;
+}
+
 // A general triangle, its points sorted by y ascending (ties within kSameY
 // by x ascending).
+//
+// A level triangle (its three z equal) has the plane a = b = 0, c = z: every
+// height the scan gives is z. When the bounds show that no node it could
+// visit stands above z, it is passed over before the plane is made: the
+// degenerate and nearly vertical tests are not needed then (such a triangle
+// lowers nothing either way), and the type needs only the sign of the
+// normal's z, which n.z / |n| keeps.
 template <typename Span>
 void scan_general(const GridView& g, Span& op, const Point& p0, const Point& p1, const Point& p2) {
   const RowFloors rows = row_floors(g, p0, p1, p2);
   if (!rows.any) return;
-  const Point n = cross(difference(p1, p0), difference(p2, p0));
+  const Point d1 = difference(p1, p0), d2 = difference(p2, p0);
+  bool tried = false;
+  if constexpr (PruningSpan<Span>) {
+    if (op.prune && p0.z == p1.z && p1.z == p2.z) {
+      const int type = triangle_type(p0.y, p1.y, p2.y, d1.x * d2.y - d1.y * d2.x);
+      if (type == 0) return;
+      const TriangleSlopes s = general_slopes(g, type, p0, p1, p2);
+      const ScanPlane level{0.0f, 0.0f, p0.z, 0.0f, 0.0f};
+      if (lowers_nothing(g, type, p0, p1, rows, s, level, [&](int r0, int r1, int c0, int c1, float z) {
+            return op.bounds->blocks.at_most(g.height, r0, r1, c0, c1, z);
+          }))
+        return;
+      tried = true;
+    }
+  }
+  const Point n = cross(d1, d2);
   const float norm = length(n);
   if (norm <= kDegenerateArea) return;
   const float nz = n.z / norm;
@@ -335,14 +398,16 @@ void scan_general(const GridView& g, Span& op, const Point& p0, const Point& p1,
   plane.c = p0.z - (plane.b * p0.y + plane.a * p0.x);
   plane.a_step = plane.a * g.step;
   plane.b_step = plane.b * g.step;
-  TriangleSlopes s{};
-  auto slope = [](const Point& p, const Point& q) { return (q.x - p.x) / (q.y - p.y); };
-  if (type != 1) s.s01 = slope(p0, p1);
-  s.s02 = slope(p0, p2);
-  if (type != 2) s.s12 = slope(p1, p2);
-  s.s01_step = s.s01 * g.step;
-  s.s02_step = s.s02 * g.step;
-  s.s12_step = s.s12 * g.step;
+  const TriangleSlopes s = general_slopes(g, type, p0, p1, p2);
+  if constexpr (PruningSpan<Span>) {
+    if (tried) {  // the bounds were tried on this triangle already
+      const bool prune = op.prune;
+      op.prune = false;
+      scan_typed(g, op, type, p0, p1, rows, s, plane);
+      op.prune = prune;
+      return;
+    }
+  }
   scan_typed(g, op, type, p0, p1, rows, s, plane);
 }
 

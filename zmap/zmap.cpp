@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "zmap/index.h"
+#include "zmap/scanconv.h"
 #include "zmap/seams.h"
 #include "zmap/tool.h"
 #include "zmap/zfile.h"
@@ -134,6 +135,7 @@ bool ZMap::allocate_nodes() {
   if (!allocate_array(_xnode, static_cast<std::size_t>(_nx), 0.0f) ||
       !allocate_array(_ynode, static_cast<std::size_t>(_ny), 0.0f))
     return false;
+  _invStep = exact_reciprocal(_step);
   for (int i = 0; i < _nx; ++i) _xnode[static_cast<std::size_t>(i)] = _step * static_cast<float>(i) + _x0;
   for (int j = 0; j < _ny; ++j) _ynode[static_cast<std::size_t>(j)] = _step * static_cast<float>(j) + _y0;
   return true;
@@ -345,6 +347,9 @@ int ZMap::set_tool(Tool* tool) {
         p.moved.resize(static_cast<std::size_t>(tool->_nPts));
       }
       _segmentFlags.resize(static_cast<std::size_t>(tool->_nFacets));
+      _topFacet.assign(static_cast<std::size_t>(tool->_nFacets), 0);
+      _topEdge.assign(static_cast<std::size_t>(tool->_nEdges), 0);
+      _topVertex.reserve(static_cast<std::size_t>(tool->_nPts));
     } catch (const std::bad_alloc&) {
       unset_tool();
       return kNoMemory;
@@ -359,6 +364,7 @@ int ZMap::set_tool(Tool* tool) {
     tool->_preparedFor = _serial;
     forget_placements();
   }
+  find_top();
   _reach = tool->_reach + _step;
   _reach2 = _reach * _reach;
   _toolWindow.set(_xmin - _reach, _ymin - _reach, _xmax + _reach, _ymax + _reach);

@@ -183,10 +183,33 @@ class RowBounds {
   std::vector<std::uint8_t> _lowered;
 };
 
-// Both kinds of bounds, kept and invalidated together.
+// How often a kind of test is tried: after each failure it rests for twice
+// as many chances (up to 64), after a success it is tried every time. Only
+// the cost depends on it: a test not tried lets the triangles be scanned.
+struct Backoff {
+  int wait = 0, penalty = 0;
+  bool try_now() {
+    if (wait == 0) return true;
+    --wait;
+    return false;
+  }
+  bool result(bool passed) {
+    if (passed) {
+      penalty = 0;
+    } else {
+      penalty = penalty == 0 ? 1 : penalty < 64 ? 2 * penalty : 64;
+      wait = penalty;
+    }
+    return passed;
+  }
+};
+
+// Both kinds of bounds, kept and invalidated together, and how often each
+// kind of test pays: the level top as a whole, a triangle with its plane.
 struct HeightBounds {
   BlockBounds blocks;
   RowBounds rows;
+  Backoff top, planar;
   bool ready(int nx, int ny) const { return blocks.ready(nx, ny) && rows.ready(nx, ny); }
   bool reset(int nx, int ny) {
     if (blocks.reset(nx, ny) && rows.reset(nx, ny)) return true;

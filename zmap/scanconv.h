@@ -332,10 +332,11 @@ template <typename Span>
 void scan_typed(const GridView& g, Span& op, int type, const Point& p0, const Point& p1,
                 const RowFloors& r, const TriangleSlopes& s, const ScanPlane& plane) {
   if constexpr (PruningSpan<Span>) {
-    if (op.prune && spans_rows(g, r) >= kPruneRows &&
-        lowers_nothing(g, type, p0, p1, r, s, plane, [&](int r0, int r1, int c0, int c1, float z) {
-          return op.bounds->blocks.at_most(g.height, r0, r1, c0, c1, z);
-        }))
+    if (op.prune && spans_rows(g, r) >= kPruneRows && op.bounds->planar.try_now() &&
+        op.bounds->planar.result(
+            lowers_nothing(g, type, p0, p1, r, s, plane, [&](int r0, int r1, int c0, int c1, float z) {
+              return op.bounds->blocks.at_most(g.height, r0, r1, c0, c1, z);
+            })))
       return;
   }
   typed_spans(type, p0, p1, r, s, [&](int fa, int fb, const ScanEdge& left, const ScanEdge& right) {
@@ -359,33 +360,11 @@ inline TriangleSlopes general_slopes(const GridView& g, int type, const Point& p
 
 // A general triangle, its points sorted by y ascending (ties within kSameY
 // by x ascending).
-//
-// A level triangle (its three z equal) has the plane a = b = 0, c = z: every
-// height the scan gives is z. When the bounds show that no node it could
-// visit stands above z, it is passed over before the plane is made: the
-// degenerate and nearly vertical tests are not needed then (such a triangle
-// lowers nothing either way), and the type needs only the sign of the
-// normal's z, which n.z / |n| keeps.
 template <typename Span>
 void scan_general(const GridView& g, Span& op, const Point& p0, const Point& p1, const Point& p2) {
   const RowFloors rows = row_floors(g, p0, p1, p2);
   if (!rows.any) return;
-  const Point d1 = difference(p1, p0), d2 = difference(p2, p0);
-  bool tried = false;
-  if constexpr (PruningSpan<Span>) {
-    if (op.prune && p0.z == p1.z && p1.z == p2.z) {
-      const int type = triangle_type(p0.y, p1.y, p2.y, d1.x * d2.y - d1.y * d2.x);
-      if (type == 0) return;
-      const TriangleSlopes s = general_slopes(g, type, p0, p1, p2);
-      const ScanPlane level{0.0f, 0.0f, p0.z, 0.0f, 0.0f};
-      if (lowers_nothing(g, type, p0, p1, rows, s, level, [&](int r0, int r1, int c0, int c1, float z) {
-            return op.bounds->blocks.at_most(g.height, r0, r1, c0, c1, z);
-          }))
-        return;
-      tried = true;
-    }
-  }
-  const Point n = cross(d1, d2);
+  const Point n = cross(difference(p1, p0), difference(p2, p0));
   const float norm = length(n);
   if (norm <= kDegenerateArea) return;
   const float nz = n.z / norm;
@@ -398,17 +377,7 @@ void scan_general(const GridView& g, Span& op, const Point& p0, const Point& p1,
   plane.c = p0.z - (plane.b * p0.y + plane.a * p0.x);
   plane.a_step = plane.a * g.step;
   plane.b_step = plane.b * g.step;
-  const TriangleSlopes s = general_slopes(g, type, p0, p1, p2);
-  if constexpr (PruningSpan<Span>) {
-    if (tried) {  // the bounds were tried on this triangle already
-      const bool prune = op.prune;
-      op.prune = false;
-      scan_typed(g, op, type, p0, p1, rows, s, plane);
-      op.prune = prune;
-      return;
-    }
-  }
-  scan_typed(g, op, type, p0, p1, rows, s, plane);
+  scan_typed(g, op, type, p0, p1, rows, general_slopes(g, type, p0, p1, p2), plane);
 }
 
 // A tool facet translated (not moved by the snap): type, plane slopes and

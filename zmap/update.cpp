@@ -114,7 +114,7 @@ void ZMap::find_top() {
 // With two placements, their z must be equal for the quads between them to
 // be level.
 bool ZMap::top_clear(const CutSpan& op, int k, int other) {
-  if (op.bounds == nullptr || _topVertex.empty()) return false;
+  if (op.bounds == nullptr || _topVertex.empty() || !op.bounds->top.try_now()) return false;
   const Placement& p = _placed[k];
   const float z = p.pts[static_cast<std::size_t>(_topVertex[0])].z;
   if (other >= 0 && !(_placed[other].pts[static_cast<std::size_t>(_topVertex[0])].z == z)) return false;
@@ -129,7 +129,7 @@ bool ZMap::top_clear(const CutSpan& op, int k, int other) {
   const GridView g = view();
   const int r0 = floor_index(ylo - g.y0, g, g.ny, g.ny) + 1;
   const int r1 = floor_index(yhi - g.y0, g, g.ny, -1);
-  return op.bounds->rows.at_most(g.height, r0, r1, z);
+  return op.bounds->top.result(op.bounds->rows.at_most(g.height, r0, r1, z));
 }
 
 void ZMap::cut_at(const Point& p) {

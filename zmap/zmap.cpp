@@ -340,7 +340,9 @@ int ZMap::set_tool(Tool* tool) {
   if (!has_cells()) return kNoGrid;
   if (tool == nullptr) return kBadArgument;
   if (tool->_nFacets == 0) return kNoMesh;
+  bool changed = false;  // the tool, or its per-step fields
   if (_tool != tool) {
+    changed = true;
     try {
       for (Placement& p : _placed) {
         p.pts.resize(static_cast<std::size_t>(tool->_nPts));
@@ -363,8 +365,9 @@ int ZMap::set_tool(Tool* tool) {
     tool->prepare(_step);
     tool->_preparedFor = _serial;
     forget_placements();
+    changed = true;
   }
-  find_top();
+  if (changed) find_top();
   _reach = tool->_reach + _step;
   _reach2 = _reach * _reach;
   _toolWindow.set(_xmin - _reach, _ymin - _reach, _xmax + _reach, _ymax + _reach);

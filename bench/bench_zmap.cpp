@@ -6,7 +6,8 @@
 // checks that both leave the same heights and tags bit for bit.
 //
 // Counters: moves/s, node visits/s (visits counted by the reference's span
-// operation; the engine visits the same nodes), engine_MB (the engine's
+// operation, for both: the engine makes the same cut, passing over the
+// triangles that provably lower nothing), engine_MB (the engine's
 // peak allocations during the case: cells, node arrays, meshes, scratch,
 // counted by the allocator below) and its ratio to 8 nx ny bytes.
 #include <benchmark/benchmark.h>

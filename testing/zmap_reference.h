@@ -45,6 +45,13 @@ class RefGrid {
 
   std::size_t index(int ix, int iy) const { return static_cast<std::size_t>(ix) * ny + iy; }
 
+  // Takes the engine grid's heights and tags (after the engine raised or
+  // filled them), keeping everything else.
+  void copy_cells(const ZMap& g) {
+    for (int ix = 0; ix < nx; ++ix)
+      for (int iy = 0; iy < ny; ++iy) cells[index(ix, iy)] = {g.height(ix, iy), g.tag(ix, iy), {0, 0, 0}};
+  }
+
   // Whether every height and tag equals the engine grid's, bit for bit.
   bool same_cells(const ZMap& g) const {
     for (int ix = 0; ix < nx; ++ix)

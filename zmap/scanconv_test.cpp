@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kvl::zmap {
@@ -160,6 +161,46 @@ TEST(NodeRange, FloorIndexIsTheFloorOfTheRoundedQuotient) {
   EXPECT_EQ(floor_index(NAN, g, 10, -7), -7);
   EXPECT_EQ(floor_index(1e30f, g, 10, -7), 10);
   EXPECT_EQ(floor_index(-1e30f, g, 10, -7), -1);
+}
+
+// A power-of-two step divides by multiplying with its reciprocal: the same
+// quotient bit for bit at every magnitude of distance (subnormal to huge,
+// whole multiples of the step and their neighbours), and no reciprocal for
+// any other step.
+TEST(NodeRange, ReciprocalOfAPowerOfTwoStepGivesTheSameQuotient) {
+  struct StepCase {
+    float step;
+    bool exact;
+  };
+  const StepCase steps[] = {{0.125f, true}, {0.25f, true}, {0.5f, true}, {1, true},    {2, true},
+                            {4, true},      {1024, true},  {0.1f, false}, {0.7f, false}, {2.5f, false},
+                            {3, false},     {0, false},    {-2, false},   {INFINITY, false}, {NAN, false}};
+  for (const StepCase& c : steps) EXPECT_EQ(exact_reciprocal(c.step) != 0.0f, c.exact) << c.step;
+  std::vector<float> nodes(10, 0.0f);
+  std::uint32_t seed = 3;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (const StepCase& c : steps) {
+    if (!c.exact) continue;
+    const GridView slow{0, 0, c.step, 1 << 30, 1 << 30, nodes.data(), nodes.data(), nullptr, nullptr};
+    GridView fast = slow;
+    fast.inv_step = exact_reciprocal(c.step);
+    for (int i = 0; i < 300000; ++i) {
+      // Magnitudes from 1e-40 to 1e30, both signs; multiples of the step
+      // and the floats next to them.
+      const float mag = std::ldexp(1.0f + static_cast<float>(next() >> 9) / 8388608.0f,
+                                   static_cast<int>(next() % 232) - 133);
+      float d = (next() & 1) != 0 ? -mag : mag;
+      if (i % 4 == 1) d = std::round(d / c.step) * c.step;
+      if (i % 4 == 2) d = std::nextafter(std::round(d / c.step) * c.step, (next() & 1) != 0 ? 1e38f : -1e38f);
+      const float a = step_quotient(d, fast), b = d / c.step;
+      ASSERT_EQ(std::memcmp(&a, &b, 4), 0) << d << " " << c.step;
+      ASSERT_EQ(floor_index(d, fast, 1 << 30, -7), floor_index(d, slow, 1 << 30, -7)) << d << " " << c.step;
+    }
+    for (float d : {0.0f, -0.0f, NAN, INFINITY, -INFINITY, 1e-45f, -1e-45f, 3.4e38f}) {
+      const float a = step_quotient(d, fast), b = d / c.step;
+      EXPECT_EQ(std::memcmp(&a, &b, 4), 0) << d << " " << c.step;
+    }
+  }
 }
 
 TEST(NodeRange, FloorsRestrictsAndRejectsNaN) {

@@ -1,5 +1,6 @@
 // Cutting along moves: the current tool's mesh at a point, swept along a
 // segment, or swept along a polyline.
+#include <cmath>
 #include <cstring>
 
 #include "zmap/scanconv.h"
@@ -14,8 +15,17 @@ bool same_bits(const Point& a, const Point& b) { return std::memcmp(&a, &b, size
 
 }  // namespace
 
+// The cut operation, passing over triangles that the height bounds show to
+// lower nothing (without bounds when they cannot be had).
+CutSpan ZMap::cut_span() {
+  CutSpan op{_tool->tag()};
+  if (!_bounds.ready(_nx, _ny) && !_bounds.reset(_nx, _ny)) return op;
+  op.bounds = &_bounds;
+  return op;
+}
+
 GridView ZMap::view() {
-  return {_x0, _y0, _step, _nx, _ny, _xnode.data(), _ynode.data(), _height.data(), _tag.data()};
+  return {_x0, _y0, _step, _nx, _ny, _xnode.data(), _ynode.data(), _height.data(), _tag.data(), _invStep};
 }
 
 // The placement of the tool at `at`, from the two kept ones or made afresh
@@ -47,6 +57,9 @@ int ZMap::placement(const Point& at, int keep) {
 // snap moved a vertex, then sorted and scanned as a general triangle.
 template <typename Span>
 void ZMap::facet_at(const GridView& g, const Facet& f, const Placement& at, Span& op) {
+  // Upward facets (the tool's top) are the ones that usually stand above
+  // the grid.
+  if constexpr (PruningSpan<Span>) op.prune = op.bounds != nullptr && f.normal.z > 0.0f;
   const std::size_t i0 = static_cast<std::size_t>(f.v[0]), i1 = static_cast<std::size_t>(f.v[1]),
                     i2 = static_cast<std::size_t>(f.v[2]);
   if ((at.moved[i0] | at.moved[i1] | at.moved[i2]) != 0) {
@@ -60,14 +73,67 @@ void ZMap::facet_at(const GridView& g, const Facet& f, const Placement& at, Span
 
 template <typename Span>
 void ZMap::tool_at(const Point& p, Span& op) {
-  const Placement& at = _placed[placement(p, -1)];
+  const int k = placement(p, -1);
+  const Placement& at = _placed[k];
   const GridView g = view();
   const Facet* facets = _tool->facets();
-  for (int f = 0; f < _tool->nFacets(); ++f) facet_at(g, facets[f], at, op);
+  bool skip_top = false;
+  if constexpr (PruningSpan<Span>) skip_top = top_clear(op, k, -1);
+  for (int f = 0; f < _tool->nFacets(); ++f)
+    if (!skip_top || _topFacet[static_cast<std::size_t>(f)] == 0) facet_at(g, facets[f], at, op);
+}
+
+// The current tool's level top (see the members).
+void ZMap::find_top() {
+  const Point* pts = _tool->points();
+  const Facet* facets = _tool->facets();
+  const Edge* edges = _tool->edges();
+  float top = pts[0].z;
+  for (int i = 1; i < _tool->nPts(); ++i)
+    if (pts[i].z > top) top = pts[i].z;
+  auto is_top = [&](int i) { return std::memcmp(&pts[i].z, &top, sizeof top) == 0; };
+  _topVertex.clear();  // reserved for every vertex when the tool was set
+  for (int i = 0; i < _tool->nPts(); ++i)
+    if (is_top(i)) _topVertex.push_back(i);
+  for (int f = 0; f < _tool->nFacets(); ++f) {
+    const Facet& facet = facets[f];
+    const bool level = facet.dzdx == 0.0f && facet.dzdy == 0.0f && facet.step_dzdx == 0.0f &&
+                       facet.step_dzdy == 0.0f;
+    _topFacet[static_cast<std::size_t>(f)] = level && is_top(facet.v[0]) && is_top(facet.v[1]) && is_top(facet.v[2]);
+  }
+  for (int e = 0; e < _tool->nEdges(); ++e)
+    _topEdge[static_cast<std::size_t>(e)] = is_top(edges[e].lo) && is_top(edges[e].hi);
+}
+
+// Whether the tool's level top, placed at k (and at `other` too when it is
+// not -1), provably lowers nothing. Every top vertex there has the same z
+// (one tool z plus one offset), so every triangle among them is level: the
+// scan gives it that z at every node (its plane has a = b = 0 and c = z).
+// Its rows lie between the floors of the lowest and highest top vertex, so
+// when no height of those rows stands above z, none of it lowers anything.
+// With two placements, their z must be equal for the quads between them to
+// be level.
+bool ZMap::top_clear(const CutSpan& op, int k, int other) {
+  if (op.bounds == nullptr || _topVertex.empty() || !op.bounds->top.try_now()) return false;
+  const Placement& p = _placed[k];
+  const float z = p.pts[static_cast<std::size_t>(_topVertex[0])].z;
+  if (other >= 0 && !(_placed[other].pts[static_cast<std::size_t>(_topVertex[0])].z == z)) return false;
+  float ylo = INFINITY, yhi = -INFINITY;
+  for (int pass = 0; pass < (other >= 0 ? 2 : 1); ++pass)
+    for (const int v : _topVertex) {
+      const float y = _placed[pass == 0 ? k : other].pts[static_cast<std::size_t>(v)].y;
+      if (y != y) return false;
+      if (y < ylo) ylo = y;
+      if (y > yhi) yhi = y;
+    }
+  const GridView g = view();
+  const int r0 = floor_index(ylo - g.y0, g, g.ny, g.ny) + 1;
+  const int r1 = floor_index(yhi - g.y0, g, g.ny, -1);
+  return op.bounds->top.result(op.bounds->rows.at_most(g.height, r0, r1, z));
 }
 
 void ZMap::cut_at(const Point& p) {
-  CutSpan op{_tool->tag()};
+  CutSpan op = cut_span();
   tool_at(p, op);
   _cut |= op.cut;
 }
@@ -76,14 +142,16 @@ void ZMap::cut_at(const Point& p) {
 // L+A, H+A, H+B, L+B, scanned as the general triangles (s0, s1, s2) and
 // (s1, s2, s3) of its sorted points.
 template <typename Flag>
-void ZMap::silhouette(int ia, int ib, Flag flag, CutSpan& op) {
+void ZMap::silhouette(int ia, int ib, Flag flag, CutSpan& op, bool skip_top) {
   const Placement& a = _placed[ia];
   const Placement& b = _placed[ib];
   const GridView g = view();
   const Edge* edges = _tool->edges();
+  const Facet* facets = _tool->facets();
   for (int e = 0; e < _tool->nEdges(); ++e) {
     const Edge& edge = edges[e];
     if (flag(edge.f1) == flag(edge.f2)) continue;
+    if (skip_top && _topEdge[static_cast<std::size_t>(e)] != 0) continue;
     const std::size_t lo = static_cast<std::size_t>(edge.lo), hi = static_cast<std::size_t>(edge.hi);
     // A vertical edge (its ends on one xy at A and at B) sweeps a vertical
     // quad: every triangle of it has two points on one xy, so nz = 0
@@ -91,6 +159,10 @@ void ZMap::silhouette(int ia, int ib, Flag flag, CutSpan& op) {
     if (a.pts[lo].x == a.pts[hi].x && a.pts[lo].y == a.pts[hi].y && b.pts[lo].x == b.pts[hi].x &&
         b.pts[lo].y == b.pts[hi].y)
       continue;
+    // Only the quads of edges on an upward facet (the tool's top) usually
+    // stand above the grid; trying the bounds elsewhere costs more than it
+    // saves.
+    op.prune = op.bounds != nullptr && (facets[edge.f1].normal.z > 0.0f || facets[edge.f2].normal.z > 0.0f);
     Point q[4] = {a.pts[lo], a.pts[hi], b.pts[hi], b.pts[lo]};
     exchange_sort(q, 4, [](const Point& p) -> const Point& { return p; });
     scan_general(g, op, q[0], q[1], q[2]);
@@ -104,15 +176,25 @@ void ZMap::sweep(const Point& a, const Point& b, std::uint8_t* flags) {
   const Point d = difference(b, a);
   const int ia = placement(a, -1);
   const int ib = placement(b, ia);
-  CutSpan op{_tool->tag()};
+  CutSpan op = cut_span();
   const GridView g = view();
   const Facet* facets = _tool->facets();
+  // Whether the level top lowers nothing at A, at B, and between them:
+  // asked once each, when first needed (cutting only lowers, so an answer
+  // stays true for the move).
+  int clear[3] = {-1, -1, -1};
+  auto top_is_clear = [&](int which) {
+    if (clear[which] < 0)
+      clear[which] = top_clear(op, which == 1 ? ib : ia, which == 2 ? ib : -1) ? 1 : 0;
+    return clear[which] == 1;
+  };
   for (int f = 0; f < _tool->nFacets(); ++f) {
     const bool front = dot(facets[f].normal, d) > 0.0f;
     flags[f] = front ? 1 : 0;
+    if (_topFacet[static_cast<std::size_t>(f)] != 0 && top_is_clear(front ? 1 : 0)) continue;
     facet_at(g, facets[f], _placed[front ? ib : ia], op);
   }
-  silhouette(ia, ib, [flags](int f) { return flags[f]; }, op);
+  silhouette(ia, ib, [flags](int f) { return flags[f]; }, op, top_is_clear(2));
   _cut |= op.cut;
 }
 
@@ -122,19 +204,25 @@ void ZMap::sweep_incremental(const Point& a, const Point& b) {
   const Point d = difference(b, a);
   const int ia = placement(a, -1);
   const int ib = placement(b, ia);
-  CutSpan op{_tool->tag()};
+  CutSpan op = cut_span();
   const GridView g = view();
   Facet* facets = _tool->facets();
+  int clear[3] = {-1, -1, -1};
+  auto top_is_clear = [&](int which) {
+    if (clear[which] < 0) clear[which] = top_clear(op, ia, which == 2 ? ib : -1) ? 1 : 0;
+    return clear[which] == 1;
+  };
   for (int f = 0; f < _tool->nFacets(); ++f) {
     Facet& facet = facets[f];
     if (dot(facet.normal, d) > 0.0f) {
       facet.motion = 1;
     } else if (facet.motion == 1) {
       facet.motion = 0;
+      if (_topFacet[static_cast<std::size_t>(f)] != 0 && top_is_clear(0)) continue;
       facet_at(g, facet, _placed[ia], op);
     }
   }
-  silhouette(ia, ib, [facets](int f) { return facets[f].motion; }, op);
+  silhouette(ia, ib, [facets](int f) { return facets[f].motion; }, op, top_is_clear(2));
   _cut |= op.cut;
 }
 

@@ -229,14 +229,18 @@ TEST_F(Cutting, DropQuery) {
 }
 
 // The engine against the literal reference on random grids, tools and
-// moves: heights, tags, cut flags and drop heights bit for bit.
+// moves: heights, tags, cut flags and drop heights bit for bit. Grids lie
+// near the origin, some thousands of units away, or tens of thousands
+// (coordinates of every size a job has); some are raised again between
+// cuts.
 TEST(CuttingReference, RandomMovesGiveTheSameGridBitForBit) {
   Rng rng{12345u};
   const float steps[] = {0.5f, 1.0f, 2.0f, 2.5f, 0.7f};
   int ops = 0;
-  for (int trial = 0; trial < 24; ++trial) {
+  for (int trial = 0; trial < 40; ++trial) {
     const float step = steps[trial % 5];
-    const float ox = rng.uniform(-3000, 3000), oy = rng.uniform(-500, 500);
+    const float far = trial < 24 ? 3000.0f : trial % 2 == 0 ? 60000.0f : 5.0f;
+    const float ox = rng.uniform(-far, far), oy = rng.uniform(-far / 6, far / 6);
     const float w = rng.uniform(20, 120), h = rng.uniform(20, 120);
     ZMap g;
     ASSERT_EQ(g.create(ox, oy, ox + w, oy + h, step, 0, 0), kOk);
@@ -274,7 +278,7 @@ TEST(CuttingReference, RandomMovesGiveTheSameGridBitForBit) {
         const float ang = rng.uniform(0, 6.2831853f);
         x2 = kind == 1 ? x1 : x1 + len * std::cos(ang);
         y2 = kind == 1 ? y1 : y1 + len * std::sin(ang);
-        z2 = z1 - rng.uniform(-3, 6);
+        z2 = rng.below(3) == 0 ? z1 : z1 - rng.uniform(-3, 6);  // level moves too
         ASSERT_EQ(g.tool_segment(x1, y1, z1, x2, y2, z2), ref.tool_segment(x1, y1, z1, x2, y2, z2));
       } else if (kind < 7) {
         ASSERT_EQ(g.tool_point(x1, y1, z1), ref.tool_point(x1, y1, z1));
@@ -284,7 +288,7 @@ TEST(CuttingReference, RandomMovesGiveTheSameGridBitForBit) {
         for (int i = 0; i < n; ++i) {
           x1 += rng.uniform(-15, 15);
           y1 += rng.uniform(-15, 15);
-          z1 -= rng.uniform(-1, 2);
+          if (rng.below(2) == 0) z1 -= rng.uniform(-1, 2);
           if (rng.below(8) == 0) {  // a segment between two points of the polyline
             ASSERT_EQ(g.tool_segment(x1, y1, z1, x1 + 3, y1, z1), ref.tool_segment(x1, y1, z1, x1 + 3, y1, z1));
           }
@@ -297,11 +301,71 @@ TEST(CuttingReference, RandomMovesGiveTheSameGridBitForBit) {
       }
       if (op % 10 == 9) {
         ASSERT_TRUE(ref.same_cells(g)) << "trial " << trial << " op " << op;
+        if (trial % 4 == 3) {  // raised again: what cutting knew of the heights is stale
+          g.raise_segment(ox + rng.uniform(0, w), oy + rng.uniform(0, h), rng.uniform(10, 40),
+                          ox + rng.uniform(0, w), oy + rng.uniform(0, h), rng.uniform(10, 40));
+          if (op == 29) g.raise_to(rng.uniform(0, 15));
+          ref.copy_cells(g);
+        }
       }
     }
     ASSERT_TRUE(ref.same_cells(g)) << "trial " << trial;
   }
-  EXPECT_GT(ops, 900);
+  EXPECT_GT(ops, 1500);
+}
+
+// Roughing passes as the roughing program cuts them: level loops and
+// zig-zags on falling levels over a raised stock, far from the origin and
+// near it, at steps that divide exactly and one that does not. Most of the
+// tool's top then stands above the grid and is passed over; the grid must be
+// the reference's bit for bit, and every cut flag the same.
+TEST(CuttingReference, LevelPassesGiveTheSameGridBitForBit) {
+  struct PassCase {
+    float ox, oy, step, a, b;
+  };
+  const PassCase cases[] = {
+      {0, 0, 2.0f, 2, 8},        {-41000, 23000, 0.5f, 2, 8}, {7300, -1900, 0.7f, 0, 5},
+      {25000, 25000, 1.0f, 3, 0}, {-900, 120, 2.5f, 1, 12},
+  };
+  Rng rng{777u};
+  for (const PassCase& c : cases) {
+    ZMap g;
+    Tool t;
+    const float w = 60, h = 45;
+    ASSERT_EQ(g.create(c.ox, c.oy, c.ox + w, c.oy + h, c.step, -10, 0), kOk);
+    for (float u = 0; u <= w; u += 5)
+      g.raise_segment(c.ox + u, c.oy, 12 + std::sin(u), c.ox + u, c.oy + h, 14 - std::cos(u));
+    for (float u = 0; u <= h; u += 5)
+      g.raise_segment(c.ox, c.oy + u, 13, c.ox + w, c.oy + u, 11 + std::sin(u));
+    ASSERT_EQ(t.build(c.a, c.b, 0.7f), kOk);
+    ASSERT_EQ(g.set_tool(&t), kOk);
+    RefGrid ref(g);
+    int moves = 0;
+    for (float z = 14; z > 4; z -= 1.5f) {
+      for (float inset = 3; inset < 20; inset += 4) {
+        float px = c.ox + inset, py = c.oy + inset;
+        const float cx = c.ox + w / 2, cy = c.oy + h / 2;
+        for (float ang = 0; ang < 6.3f; ang += rng.uniform(0.05f, 0.4f), ++moves) {
+          const float x = cx + (w / 2 - inset) * std::cos(ang), y = cy + (h / 2 - inset) * std::sin(ang);
+          ASSERT_EQ(g.tool_segment(px, py, z, x, y, z), ref.tool_segment(px, py, z, x, y, z)) << moves;
+          px = x;
+          py = y;
+        }
+      }
+      // A zig-zag cut as one polyline, and a ramp to the next level.
+      ASSERT_EQ(g.tool_start(c.ox + 10, c.oy + 10, z), ref.tool_start(c.ox + 10, c.oy + 10, z));
+      for (float y = 10; y < h - 10; y += 3)
+        for (int side = 0; side < 2; ++side, ++moves) {
+          const float x = c.ox + (side == (static_cast<int>(y) % 2) ? 10.0f : w - 10);
+          ASSERT_EQ(g.tool_next(x, c.oy + y, z), ref.tool_next(x, c.oy + y, z)) << moves;
+        }
+      ASSERT_EQ(g.tool_end(), ref.tool_end());
+      ASSERT_EQ(g.tool_segment(c.ox + 5, c.oy + 5, z, c.ox + 12, c.oy + 6, z - 1.5f),
+                ref.tool_segment(c.ox + 5, c.oy + 5, z, c.ox + 12, c.oy + 6, z - 1.5f));
+      ASSERT_TRUE(ref.same_cells(g)) << c.ox << " level " << z;
+    }
+    EXPECT_GT(moves, 300);
+  }
 }
 
 }  // namespace

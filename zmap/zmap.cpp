@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "zmap/index.h"
+#include "zmap/scanconv.h"
 #include "zmap/seams.h"
 #include "zmap/tool.h"
 #include "zmap/zfile.h"
@@ -134,6 +135,7 @@ bool ZMap::allocate_nodes() {
   if (!allocate_array(_xnode, static_cast<std::size_t>(_nx), 0.0f) ||
       !allocate_array(_ynode, static_cast<std::size_t>(_ny), 0.0f))
     return false;
+  _invStep = exact_reciprocal(_step);
   for (int i = 0; i < _nx; ++i) _xnode[static_cast<std::size_t>(i)] = _step * static_cast<float>(i) + _x0;
   for (int j = 0; j < _ny; ++j) _ynode[static_cast<std::size_t>(j)] = _step * static_cast<float>(j) + _y0;
   return true;
@@ -147,6 +149,7 @@ void ZMap::set_window(float x1, float y1, float x2, float y2) {
   _gridWindow.set(_xmin - _step, _ymin - _step, _xmax + _step, _ymax + _step);
   _cut = 0;
   _serial = next_serial();
+  _bounds.invalidate();
   _hasCurrent = false;
   forget_placements();
 }
@@ -169,6 +172,7 @@ int ZMap::window_range(float z) {
     for (int ix = ix0; ix <= ix1; ++ix)
       if (!kRaise || row[ix] < z) row[ix] = z;
   }
+  _bounds.invalidate();
   if (!kRaise) _fill = z;
   return kOk;
 }
@@ -182,6 +186,7 @@ int ZMap::nearest_y(float y) const { return nearest_index((y - _y0) / _step); }
 template <bool kRaise>
 int ZMap::along_segment(Point a, Point b) {
   if (!has_cells() || !_gridWindow.clip(a, b)) return 0;
+  _bounds.invalidate();
   const float length = distance(a, b);
   // The clipped length is finite and bounded by the grid: d fits 64 bits.
   const std::int64_t d = static_cast<std::int64_t>(truncate_index(length / _half)) + 1;
@@ -323,6 +328,7 @@ void ZMap::clear() {
   unset_tool();
   _height = {};
   _tag = {};
+  _bounds.clear();
   _xnode = {};
   _ynode = {};
   _nx = _ny = 0;
@@ -334,13 +340,18 @@ int ZMap::set_tool(Tool* tool) {
   if (!has_cells()) return kNoGrid;
   if (tool == nullptr) return kBadArgument;
   if (tool->_nFacets == 0) return kNoMesh;
+  bool changed = false;  // the tool, or its per-step fields
   if (_tool != tool) {
+    changed = true;
     try {
       for (Placement& p : _placed) {
         p.pts.resize(static_cast<std::size_t>(tool->_nPts));
         p.moved.resize(static_cast<std::size_t>(tool->_nPts));
       }
       _segmentFlags.resize(static_cast<std::size_t>(tool->_nFacets));
+      _topFacet.assign(static_cast<std::size_t>(tool->_nFacets), 0);
+      _topEdge.assign(static_cast<std::size_t>(tool->_nEdges), 0);
+      _topVertex.reserve(static_cast<std::size_t>(tool->_nPts));
     } catch (const std::bad_alloc&) {
       unset_tool();
       return kNoMemory;
@@ -354,7 +365,9 @@ int ZMap::set_tool(Tool* tool) {
     tool->prepare(_step);
     tool->_preparedFor = _serial;
     forget_placements();
+    changed = true;
   }
+  if (changed) find_top();
   _reach = tool->_reach + _step;
   _reach2 = _reach * _reach;
   _toolWindow.set(_xmin - _reach, _ymin - _reach, _xmax + _reach, _ymax + _reach);

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "zmap/bounds.h"
 #include "zmap/codes.h"
 #include "zmap/point.h"
 #include "zmap/wclip.h"
@@ -189,6 +190,7 @@ class ZMap {
     std::vector<std::uint8_t> moved;
   };
   GridView view();
+  struct CutSpan cut_span();
   int placement(const Point& at, int keep);
   void forget_placements();
   template <typename Span>
@@ -198,13 +200,16 @@ class ZMap {
   void sweep(const Point& a, const Point& b, std::uint8_t* flags);
   void sweep_incremental(const Point& a, const Point& b);
   template <typename Flag>
-  void silhouette(int ia, int ib, Flag flag, struct CutSpan& op);
+  void silhouette(int ia, int ib, Flag flag, struct CutSpan& op, bool skip_top);
+  void find_top();
+  bool top_clear(const struct CutSpan& op, int k, int other);
   void cut_at(const Point& p);
   float corridor(float x1, float y1, float x2, float y2, float h, const ClipWindow& window,
                  bool tool_disc) const;
 
   int _nx = 0, _ny = 0;
   float _x0 = 0.0f, _y0 = 0.0f, _step = 0.0f, _half = 0.0f;
+  float _invStep = 0.0f;  // exact reciprocal of a power-of-two step, else 0
   std::vector<float> _height;
   std::vector<std::uint8_t> _tag;
   std::vector<float> _xnode, _ynode;
@@ -221,6 +226,11 @@ class ZMap {
   Placement _placed[2];
   std::uint64_t _placeUses = 0;
   std::vector<std::uint8_t> _segmentFlags;  // faces-motion flags of the segment entry
+  HeightBounds _bounds;  // height bounds for cutting (made when first cutting)
+  // The current tool's level top: the vertices at its highest z, the facets
+  // of three of them whose plane is level, and the edges between two.
+  std::vector<int> _topVertex;
+  std::vector<std::uint8_t> _topFacet, _topEdge;
 };
 
 }  // namespace kvl::zmap

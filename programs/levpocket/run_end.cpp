@@ -14,6 +14,7 @@
 #include "programs/levpocket/reorder.h"
 #include "programs/levpocket/run_startup.h"
 #include "programs/levpocket/run_state.h"
+#include "programs/workfiles/journal.h"
 #include "programs/workfiles/names.h"
 #include "programs/workfiles/plunges.h"
 #include "programs/workfiles/readers.h"
@@ -28,31 +29,7 @@ using platform::CFText;
 using platform::FText;
 using workfiles::stop_run;
 
-constexpr const char* kJournal = "$TMP/journal.tmp";
-constexpr const char* kJournalFailed = "journal.tmp: cannot be written";
 constexpr float kLevelGap = 0.1f;
-
-const platform::Format kValueLine("(a25,f9.2)");
-
-void check(int status) {
-  if (status != platform::kOk) stop_run(kJournalFailed);
-}
-
-std::string catalogue(int n) {
-  char text[kTextLength];
-  int length = 0;
-  machining::txtg(n, FText(text), length);
-  return std::string(CFText(text).trimmed());
-}
-
-void line(int unit, std::string_view text) { check(platform::write_formatted(unit, "(a)", platform::ftext(text))); }
-
-void value_line(int unit, int n, float value) {
-  char text[kTextLength];
-  int length = 0;
-  machining::txtg(n, FText(text), length);
-  check(platform::write_formatted(unit, kValueLine, CFText(text), value));
-}
 
 std::string result_name(int tool) {
   char name[machining::kNameWork];
@@ -71,55 +48,47 @@ void finish_toolpath() {
   delete_consumed();
 }
 
-void delete_consumed() {
-  RunState& s = run_state();
-  for (const std::string& file : s.consumed) {
-    char expanded[machining::kNameWork];
-    if (machining::expand_file_name(platform::ftext(file), FText(expanded)) == platform::kOk)
-      (void)platform::remove_file(CFText(expanded).trimmed());
-  }
-  s.consumed.clear();
-}
+void delete_consumed() { workfiles::delete_files(run_state().consumed); }
 
 void write_journal() {
   RunState& s = run_state();
   const Values& v = s.v;
   const int unit = machining::iulibre();
   int error = 0;
-  machining::opensq(unit, platform::ftext(kJournal), machining::kModeNew, error);
-  if (error != 0) stop_run(kJournalFailed);
-  line(unit, catalogue(29));
-  line(unit, "");
-  line(unit, catalogue(30));
-  line(unit, catalogue(31));
-  line(unit, "");
+  machining::opensq(unit, platform::ftext(workfiles::kJournalFile), machining::kModeNew, error);
+  if (error != 0) stop_run(workfiles::kJournalFailed);
+  workfiles::journal_line(unit, workfiles::catalogue_line(29));
+  workfiles::journal_line(unit, "");
+  workfiles::journal_line(unit, workfiles::catalogue_line(30));
+  workfiles::journal_line(unit, workfiles::catalogue_line(31));
+  workfiles::journal_line(unit, "");
   const workfiles::LevelTable& levels = s.levels;
   const float z1 = levels.count >= 1 ? levels.at(1) : 0.0f;
-  value_line(unit, 32, (z1 - kLevelGap) * v.f);
-  value_line(unit, 33, s.lowest * v.f);
-  value_line(unit, 34, v.T * v.f);
+  workfiles::journal_value(unit, 32, (z1 - kLevelGap) * v.f);
+  workfiles::journal_value(unit, 33, s.lowest * v.f);
+  workfiles::journal_value(unit, 34, v.T * v.f);
   char name[machining::kNameWork];
   if (!exists(tool_file(v.tool, ".niv", name)) && levels.count >= 2)
-    value_line(unit, 35, (std::fabs(levels.at(2) - levels.at(1)) - kLevelGap) * v.f);
-  line(unit, "");
-  line(unit, "");
+    workfiles::journal_value(unit, 35, (std::fabs(levels.at(2) - levels.at(1)) - kLevelGap) * v.f);
+  workfiles::journal_line(unit, "");
+  workfiles::journal_line(unit, "");
   if (s.list_unit > 0) {
     if (platform::unit_close(s.list_unit) != platform::kOk) stop_run("list.tmp: cannot be written");
     s.list_unit = -1;
-    line(unit, "");
+    workfiles::journal_line(unit, "");
     for (int n : {66, 0, 70, 71}) {
       if (n == 0) {
-        line(unit, "");
+        workfiles::journal_line(unit, "");
         continue;
       }
-      const std::string text = catalogue(n);
-      line(unit, text);
+      const std::string text = workfiles::catalogue_line(n);
+      workfiles::journal_line(unit, text);
       int status = 0;
       support::jecrit(v.tool, status, 0, platform::ftext(text));
     }
     workfiles::jrnper(unit, v.tool, v.f);
   }
-  if (platform::unit_close(unit) != platform::kOk) stop_run(kJournalFailed);
+  if (platform::unit_close(unit) != platform::kOk) stop_run(workfiles::kJournalFailed);
 }
 
 void end_run() {

@@ -13,6 +13,7 @@
 #include "platform/units.h"
 #include "programs/levrough/run_state.h"
 #include "programs/levrough/run_zone.h"
+#include "programs/workfiles/journal.h"
 #include "programs/workfiles/stops.h"
 #include "programs/workfiles/plunges.h"
 #include "programs/workfiles/readers.h"
@@ -24,33 +25,9 @@ namespace {
 using platform::CFText;
 using platform::FText;
 
-constexpr const char* kJournal = "$TMP/journal.tmp";
-constexpr const char* kJournalFailed = "journal.tmp: cannot be written";
 constexpr std::string_view kEleven = "           ";
 constexpr std::string_view kNine = "         ";
 constexpr float kLevelGap = 0.05f;
-
-const platform::Format kValueLine("(a25,f9.2)");
-
-void check(int status) {
-  if (status != platform::kOk) workfiles::stop_run(kJournalFailed);
-}
-
-std::string catalogue(int n) {
-  char text[kTextLength];
-  int length = 0;
-  machining::txtg(n, FText(text), length);
-  return std::string(CFText(text).trimmed());
-}
-
-void line(int unit, std::string_view text) { check(platform::write_formatted(unit, "(a)", platform::ftext(text))); }
-
-void value_line(int unit, int n, float value) {
-  char text[kTextLength];
-  int length = 0;
-  machining::txtg(n, FText(text), length);
-  check(platform::write_formatted(unit, kValueLine, CFText(text), value));
-}
 
 void close_checked(int unit, std::string_view failure) {
   if (platform::unit_close(unit) != platform::kOk) workfiles::stop_run(failure);
@@ -81,15 +58,7 @@ void finish_toolpath() {
   }
 }
 
-void delete_consumed() {
-  RunState& s = run_state();
-  for (const std::string& file : s.consumed) {
-    char expanded[machining::kNameWork];
-    if (machining::expand_file_name(platform::ftext(file), FText(expanded)) == platform::kOk)
-      (void)platform::remove_file(CFText(expanded).trimmed());
-  }
-  s.consumed.clear();
-}
+void delete_consumed() { workfiles::delete_files(run_state().consumed); }
 
 void jrnper(const int& unit) {
   const RunState& s = run_state();
@@ -101,34 +70,34 @@ void write_journal() {
   const RunValues& v = s.v;
   const int unit = machining::iulibre();
   int error = 0;
-  machining::opensq(unit, platform::ftext(kJournal), machining::kModeNew, error);
-  if (error != 0) workfiles::stop_run(kJournalFailed);
-  line(unit, catalogue(29));
-  line(unit, kEleven);
-  line(unit, catalogue(30));
-  line(unit, catalogue(31));
-  line(unit, kEleven);
+  machining::opensq(unit, platform::ftext(workfiles::kJournalFile), machining::kModeNew, error);
+  if (error != 0) workfiles::stop_run(workfiles::kJournalFailed);
+  workfiles::journal_line(unit, workfiles::catalogue_line(29));
+  workfiles::journal_line(unit, kEleven);
+  workfiles::journal_line(unit, workfiles::catalogue_line(30));
+  workfiles::journal_line(unit, workfiles::catalogue_line(31));
+  workfiles::journal_line(unit, kEleven);
   const workfiles::LevelTable& levels = s.levels;
   if (levels.count >= 1) {
-    value_line(unit, 32, (levels.at(1) - kLevelGap) * v.display);
-    value_line(unit, 33, levels.at(levels.count) * v.display);
+    workfiles::journal_value(unit, 32, (levels.at(1) - kLevelGap) * v.display);
+    workfiles::journal_value(unit, 33, levels.at(levels.count) * v.display);
   }
-  value_line(unit, 34, v.clearance * v.display);
+  workfiles::journal_value(unit, 34, v.clearance * v.display);
   if (!tool_file_exists(v.tool, ".niv") && levels.count >= 2)
-    value_line(unit, 35, (std::fabs(levels.at(2) - levels.at(1)) - kLevelGap) * v.display);
-  line(unit, kNine);
-  line(unit, kNine);
+    workfiles::journal_value(unit, 35, (std::fabs(levels.at(2) - levels.at(1)) - kLevelGap) * v.display);
+  workfiles::journal_line(unit, kNine);
+  workfiles::journal_line(unit, kNine);
   if (s.list_unit > 0) {
     close_checked(s.list_unit, "list.tmp: cannot be written");
     s.list_unit = -1;
-    line(unit, kEleven);
-    line(unit, catalogue(66));
-    line(unit, kEleven);
-    line(unit, catalogue(70));
-    line(unit, catalogue(71));
+    workfiles::journal_line(unit, kEleven);
+    workfiles::journal_line(unit, workfiles::catalogue_line(66));
+    workfiles::journal_line(unit, kEleven);
+    workfiles::journal_line(unit, workfiles::catalogue_line(70));
+    workfiles::journal_line(unit, workfiles::catalogue_line(71));
     jrnper(unit);
   }
-  close_checked(unit, kJournalFailed);
+  close_checked(unit, workfiles::kJournalFailed);
 }
 
 void end_run() {

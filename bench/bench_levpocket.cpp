@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_tmp.h"
 #include "platform/units.h"
 #include "programs/levpocket/contour_tests.h"
 #include "programs/levpocket/stock_tests.h"
@@ -38,17 +39,10 @@ using kvl::levpocket::cases::ZoneSet;
 constexpr float kTwoPi = 6.28318531f;
 constexpr int kUnit = 30;
 
-// $TMP for the benchmarks: a fresh folder, bound for the whole process.
-const std::string& scratch() {
-  static const std::string* dir = [] {
-    char tmpl[] = "/tmp/kvl-bench-levpocket-XXXXXX";
-    auto* s = new std::string(::mkdtemp(tmpl));
-    auto* names = new kvl::support::NameTable;  // kept for the process
-    names->vars["TMP"] = *s;
-    return s;
-  }();
-  return *dir;
-}
+// $TMP for the benchmarks: a fresh folder, bound for the whole process and
+// removed at its end.
+kvl::bench::ScratchCleanup cleanup;
+const std::string& scratch() { return kvl::bench::scratch_tmp(); }
 
 std::vector<Pt> circle(float cx, float cy, float r, int points) {
   std::vector<Pt> c;

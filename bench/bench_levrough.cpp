@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_tmp.h"
 #include "platform/files.h"
 #include "platform/status.h"
 #include "platform/units.h"
@@ -38,17 +39,10 @@ constexpr float kStep = 4.0f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr int kUnit = 30;
 
-// $TMP for the benchmarks: a fresh folder, bound for the whole process.
-const std::string& scratch() {
-  static const std::string* dir = [] {
-    char tmpl[] = "/tmp/kvl-bench-levrough-XXXXXX";
-    auto* s = new std::string(::mkdtemp(tmpl));
-    auto* names = new kvl::support::NameTable;  // kept for the process
-    names->vars["TMP"] = *s;
-    return s;
-  }();
-  return *dir;
-}
+// $TMP for the benchmarks: a fresh folder, bound for the whole process and
+// removed at its end.
+kvl::bench::ScratchCleanup cleanup;
+const std::string& scratch() { return kvl::bench::scratch_tmp(); }
 
 std::vector<Pt> circle(float cx, float cy, float r, int points) {
   std::vector<Pt> c;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "testing/program_job.h"
+
 namespace kvl::testing {
 
 namespace {
@@ -26,17 +28,7 @@ std::map<std::string, std::string> ContprepJob::tmp_snapshot() const {
   return files;
 }
 
-void ContprepJob::tool(const std::map<int, float>& values) const {
-  std::string bytes;
-  for (int i = 1; i <= 140; ++i) {
-    const auto it = values.find(i);
-    char line[64];
-    std::snprintf(line, sizeof line, "%14.5f   : %3d\r\n", it == values.end() ? 0.0 : static_cast<double>(it->second),
-                  i);
-    bytes += line;
-  }
-  put_tmp("outil.par", bytes);
-}
+void ContprepJob::tool(const std::map<int, float>& values) const { put_tmp("outil.par", tool_parameter_file(values)); }
 
 void ContprepJob::catalogue(const std::map<int, std::string>& texts) const {
   std::string bytes;

@@ -22,7 +22,7 @@ void ProgramJob::catalogue(const std::map<int, std::string>& texts) const {
   write("home/txt/textg.en", bytes);
 }
 
-void ProgramJob::tool_parameters(const std::map<int, float>& values) const {
+std::string tool_parameter_file(const std::map<int, float>& values) {
   std::string bytes;
   for (int i = 1; i <= 140; ++i) {
     const auto it = values.find(i);
@@ -31,7 +31,11 @@ void ProgramJob::tool_parameters(const std::map<int, float>& values) const {
                   i);
     bytes += line;
   }
-  put_tmp("outil.par", bytes);
+  return bytes;
+}
+
+void ProgramJob::tool_parameters(const std::map<int, float>& values) const {
+  put_tmp("outil.par", tool_parameter_file(values));
 }
 
 EnvList ProgramJob::program_env() const {

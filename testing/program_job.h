@@ -62,6 +62,10 @@ inline void expect_program_stop(const ProgramJob& job, const ChildResult& r, std
       << "error report: " << report;
 }
 
+// The bytes of a tool parameter file with the values given (parameter
+// number -> value), the others 0, each line in columns 1-14.
+std::string tool_parameter_file(const std::map<int, float>& values);
+
 // The bytes of a direct-access file of fixed-length records: each record's
 // words, padded with zero bytes to the record length.
 std::string direct_file(const std::vector<Record>& records, int record_length);

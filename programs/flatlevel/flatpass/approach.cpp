@@ -1,7 +1,10 @@
 #include "programs/flatlevel/flatpass/approach.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include "machining/geometry/geometry.h"
 #include "programs/flatlevel/flatpass/heights.h"
@@ -52,18 +55,41 @@ void nearest_boundary(const PointList& boundary, float px, float py, float& bx, 
 
 enum class Round { found, nothing, stopped };  // stopped: a high sample on the way
 
+// The rows of samples one entrext call has asked for, so that each segment
+// is asked of the model once a call: round 2 looks at the same box sides as
+// round 1 when its widening is the same (r up to 4), and may walk the same
+// line.
+class CallSamples {
+ public:
+  const std::vector<Sample>& along(float x1, float y1, float x2, float y2, float step) {
+    const std::array<float, 5> key{x1, y1, x2, y2, step};
+    for (const Row& row : rows_)
+      if (row.key == key) return row.samples;
+    rows_.push_back({key, {}});
+    projsegb_along(x1, y1, x2, y2, step, rows_.back().samples);
+    return rows_.back().samples;
+  }
+
+ private:
+  struct Row {
+    std::array<float, 5> key;
+    std::vector<Sample> samples;
+  };
+  std::deque<Row> rows_;  // a deque: the rows handed out stay in place
+};
+
 // One round of entrext.
 Round entrext_round(const float* box, float r, float z, float g, bool every_sample, const PointList& boundary,
-                    Sample& approach, float& bx, float& by) {
+                    CallSamples& rows, Sample& approach, float& bx, float& by) {
   const float w = r + g;
   const float x0 = box[0] - w, x1 = box[1] + w, y0 = box[2] - w, y1 = box[3] + w;
   const float corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
   Sample low{kBreak, kBreak, kFar};
-  std::vector<Sample> samples;
   for (int side = 0; side < 4; ++side) {
     const float* a = corners[side];
     const float* b = corners[side + 1];
-    projsegb_along(a[0], a[1], b[0], b[1], kSideStep * length(a[0], a[1], b[0], b[1]), samples);
+    const std::vector<Sample>& samples =
+        rows.along(a[0], a[1], b[0], b[1], kSideStep * length(a[0], a[1], b[0], b[1]));
     bool any = false;
     for (const Sample& s : samples) {
       if (!every_sample && !(s.z >= kPartFrom)) continue;
@@ -76,7 +102,7 @@ Round entrext_round(const float* box, float r, float z, float g, bool every_samp
 
   nearest_boundary(boundary, low.x, low.y, bx, by);
   if (is_break(bx)) return Round::nothing;
-  projsegb_along(bx, by, low.x, low.y, kSideStep * length(bx, by, low.x, low.y), samples);
+  const std::vector<Sample>& samples = rows.along(bx, by, low.x, low.y, kSideStep * length(bx, by, low.x, low.y));
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const Sample& s = samples[i];
     if (length(bx, by, s.x, s.y) > r + kWalkReach) {
@@ -115,11 +141,12 @@ void perproche(const PointList& boundary, const std::vector<PlungePoint>& plunge
 void entrext(const float* box, float r, float z, const PointList& boundary, float& ax, float& ay, float& bx,
              float& by) {
   ax = ay = bx = by = kBreak;
+  CallSamples rows;
   for (int round = 1; round <= 2; ++round) {
     const float g = round == 1 ? kFirstWidening : std::max(kFirstWidening, 0.5f * r);
     float fx = kBreak, fy = kBreak;
     Sample a;
-    const Round found = entrext_round(box, r, z, g, round == 2, boundary, a, fx, fy);
+    const Round found = entrext_round(box, r, z, g, round == 2, boundary, rows, a, fx, fy);
     if (found == Round::stopped) return;
     if (found == Round::nothing || a.z > z) continue;
     ax = a.x, ay = a.y, bx = fx, by = fy;

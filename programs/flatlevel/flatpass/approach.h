@@ -15,7 +15,8 @@
 // and the one before it is the approach point. Round 2 runs when round 1
 // finds no low point, or when its approach point stands higher than Z. An
 // approach point of round 2 higher than Z is refused as well: the tool
-// would come down into the part there.
+// would come down into the part there. A segment both rounds sample (the
+// box sides when both widenings are 2) is asked of the model once a call.
 //
 // lienpt: the link point is where the tool comes down before a free run
 // that follows a gap; it lies off the face, over lower part or none. The

@@ -95,5 +95,25 @@ TEST_F(Approach, EntrextComesFromOutsideTheBoxToTheNearestBoundaryPoint) {
   EXPECT_EQ(bx, B);
 }
 
+TEST_F(Approach, EntrextAsksForEachSegmentOnceACall) {
+  // The face reaches past the widened box: round 1 finds no low point, and
+  // round 2 (g = max(2, 0.5 r)) widens the box as much for r = 2 and 4, and
+  // more for r = 6.
+  field.regions.front() = {{-30, 50, 50, -30}, {-30, -30, 50, 50}, Z};
+  const PointList boundary = loops({rect(0, 0, 20, 20)});
+  const float box[4] = {0, 20, 0, 20};
+  struct Case {
+    float r;
+    long long segments;  // the box's four sides, once per widening
+  };
+  for (const Case c : {Case{2.0f, 4}, Case{4.0f, 4}, Case{6.0f, 8}}) {
+    field.segment_calls = 0;
+    float ax = 0, ay = 0, bx = 0, by = 0;
+    entrext(box, c.r, Z, boundary, ax, ay, bx, by);
+    EXPECT_EQ(ax, B) << c.r;
+    EXPECT_EQ(field.segment_calls, c.segments) << c.r;
+  }
+}
+
 }  // namespace
 }  // namespace kvl::flatlevel

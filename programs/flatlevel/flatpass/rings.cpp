@@ -19,70 +19,20 @@ namespace {
 constexpr float kSenseTolerance = 0.2f;
 constexpr float kClosingGap = 0.2f;       // a loop open by this much or more fails
 constexpr int kMaxPieces = 500;
-constexpr int kMinTrimmedPiece = 3;       // a piece keeps more points than this after a trim
-constexpr float kTrimApart = 0.001f;
+constexpr int kMinTrimmedPiece = 3;       // a cut piece keeps more points than this
+constexpr float kTrimApart = 0.001f;      // a cut lies farther than this from both joint points
 constexpr float kCleanupRetry = 0.05f;    // nettcon failed: the offset again this much farther
 constexpr float kOffsetRetry = 0.3f;      // decbcl failed: once more this much farther
 constexpr float kSunkenStep = 0.02f;      // trbcl samples at 2% of the line
 constexpr int kMaxIslandRing = 2000;      // a sunken island's ring is kept below this many points
 constexpr int kPtcontPoints = 5000;
 
-// The offset pieces gathered for the clean-up: closed contours back to back.
-struct Pieces {
-  std::vector<float> x, y;
-  std::vector<int> ends;  // one past each piece's last point
-
-  int points() const { return static_cast<int>(x.size()); }
-  int start_of_last() const { return ends.size() < 2 ? 0 : ends[ends.size() - 2]; }
-};
-
-// Cuts the small closing loop of the last piece at the crossing of its first
-// segment with its segment before the closing one.
-void trim_closing_loop(Pieces& p) {
-  const int i1 = p.start_of_last(), i2 = p.ends.back() - 1;  // first and last index
-  if (i2 - i1 <= kMinTrimmedPiece) return;
-  int flag = 0;
-  float xi = 0.0f, yi = 0.0f;
-  const auto X = [&](int i) { return p.x[static_cast<std::size_t>(i)]; };
-  const auto Y = [&](int i) { return p.y[static_cast<std::size_t>(i)]; };
-  machining::intseg(flag, X(i1), Y(i1), X(i1 + 1), Y(i1 + 1), X(i2 - 2), Y(i2 - 2), X(i2 - 1), Y(i2 - 1), xi, yi);
-  if (flag != 1 || is_break(xi)) return;
-  if (!(std::fabs(xi - X(i1)) > kTrimApart || std::fabs(yi - Y(i1)) > kTrimApart)) return;
-  p.x[static_cast<std::size_t>(i1)] = xi, p.y[static_cast<std::size_t>(i1)] = yi;
-  p.x.pop_back(), p.y.pop_back();
-  p.x.back() = xi, p.y.back() = yi;
-  p.ends.back() -= 1;
-}
-
-// Appends decalcon's closed contours as pieces; false on a capacity.
-bool add_pieces(int n, const float* xo, const float* yo, Pieces& p) {
-  bool open = false;
-  for (int i = 0; i < n; ++i) {
-    if (is_break(xo[i])) {
-      if (open) {
-        trim_closing_loop(p);
-        open = false;
-      }
-      continue;
-    }
-    if (!open) {
-      if (static_cast<int>(p.ends.size()) >= kMaxPieces) return false;
-      p.ends.push_back(p.points());
-      open = true;
-    }
-    if (p.points() >= kListCapacity) return false;
-    p.x.push_back(xo[i]), p.y.push_back(yo[i]);
-    p.ends.back() = p.points();
-  }
-  if (open) trim_closing_loop(p);
-  return true;
-}
-
-void add_copy(const std::vector<float>& cx, const std::vector<float>& cy, Pieces& p, bool& ok) {
+void add_copy(const std::vector<float>& cx, const std::vector<float>& cy, OffsetPieces& p, bool& ok) {
   if (static_cast<int>(p.ends.size()) >= kMaxPieces || p.points() + static_cast<int>(cx.size()) > kListCapacity) {
     ok = false;
     return;
   }
+  p.copy = static_cast<int>(p.ends.size());
   p.x.insert(p.x.end(), cx.begin(), cx.end());
   p.y.insert(p.y.end(), cy.begin(), cy.end());
   p.ends.push_back(p.points());
@@ -92,7 +42,7 @@ enum class Attempt { done, failed, cleanup_failed };
 
 Attempt offset_once(bool merge, float d, const PointList& loops, PointList& out) {
   out.clear();
-  Pieces pieces;
+  OffsetPieces pieces;
   PointList copy;  // the first loop of sense 1, in merge mode
   bool copied = false;
   std::vector<float> cx, cy, xo(kListCapacity), yo(kListCapacity);
@@ -130,7 +80,7 @@ Attempt offset_once(bool merge, float d, const PointList& loops, PointList& out)
     machining::decalcon(sense, d, np, cx.data(), cy.data(), nout, xo.data(), yo.data(), ierr, kListCapacity);
     if (ierr != 0) return Attempt::failed;
     if (sense == 1 && nout == 0) return Attempt::done;  // the outer loop vanished
-    if (!add_pieces(nout, xo.data(), yo.data(), pieces)) return Attempt::failed;
+    if (!add_offset_pieces(nout, xo.data(), yo.data(), pieces)) return Attempt::failed;
   }
   if (pieces.ends.empty()) return Attempt::done;
 
@@ -151,6 +101,48 @@ Attempt offset_once(bool merge, float d, const PointList& loops, PointList& out)
 }
 
 }  // namespace
+
+bool trim_joint(OffsetPieces& p, int k) {
+  if (k < 1 || k >= static_cast<int>(p.ends.size()) || k == p.copy || k - 1 == p.copy) return false;
+  const int a1 = p.start(k - 1), a2 = p.ends[static_cast<std::size_t>(k) - 1] - 1;  // the first piece
+  const int b1 = p.start(k), b2 = p.ends[static_cast<std::size_t>(k)] - 1;          // the second
+  if (a2 - a1 + 1 <= kMinTrimmedPiece || b2 - b1 + 1 <= kMinTrimmedPiece) return false;
+  const auto X = [&](int i) -> float& { return p.x[static_cast<std::size_t>(i)]; };
+  const auto Y = [&](int i) -> float& { return p.y[static_cast<std::size_t>(i)]; };
+  int flag = 0;
+  float xi = 0.0f, yi = 0.0f;
+  machining::intseg(flag, X(a2 - 1), Y(a2 - 1), X(a2), Y(a2), X(b1), Y(b1), X(b1 + 1), Y(b1 + 1), xi, yi);
+  if (flag != 1 || is_break(xi)) return false;
+  if (!(std::hypot(xi - X(a2), yi - Y(a2)) > kTrimApart) || !(std::hypot(xi - X(b1), yi - Y(b1)) > kTrimApart))
+    return false;
+  X(a2) = xi, Y(a2) = yi;
+  X(b1) = xi, Y(b1) = yi;
+  return true;
+}
+
+bool add_offset_pieces(int n, const float* xo, const float* yo, OffsetPieces& p) {
+  bool open = false;
+  const auto close_piece = [&] {
+    open = false;
+    trim_joint(p, static_cast<int>(p.ends.size()) - 1);
+  };
+  for (int i = 0; i < n; ++i) {
+    if (is_break(xo[i])) {
+      if (open) close_piece();
+      continue;
+    }
+    if (!open) {
+      if (static_cast<int>(p.ends.size()) >= kMaxPieces) return false;
+      p.ends.push_back(p.points());
+      open = true;
+    }
+    if (p.points() >= kListCapacity) return false;
+    p.x.push_back(xo[i]), p.y.push_back(yo[i]);
+    p.ends.back() = p.points();
+  }
+  if (open) close_piece();
+  return true;
+}
 
 void decbcl(bool merge, float d, const PointList& loops, PointList& out, int& status) {
   Attempt a = offset_once(merge, d, loops, out);

@@ -16,15 +16,17 @@
 // d and below 2 d is dropped; the others are offset.
 //
 // The offset pieces (each closed contour decalcon gives) are gathered, at
-// most 500 of them and 20000 points, else the offset fails. A piece whose
-// first segment crosses its segment before the closing one cuts that small
-// closing loop off at the crossing, when the crossing lies more than 0.001
-// from the piece's first point and the piece keeps more than 3 points. The
-// pieces are then cleaned by nettcon with flatlevel's capacities (split
-// and temporary lists of 20000 points, 2000 sub-pieces); when it fails the
-// whole offset is made again once at d + 0.05, and a second failure fails.
-// The result: closed loops, each followed by a break.
+// most 500 of them and 20000 points, else the offset fails; where the end
+// of one offset piece crosses the start of the next, both are cut at the
+// crossing (trim_joint). The merge mode's copy is a piece too, but it is
+// never cut. The pieces are then cleaned by nettcon with flatlevel's
+// capacities (split and temporary lists of 20000 points, 2000 sub-pieces);
+// when it fails the whole offset is made again once at d + 0.05, and a
+// second failure fails. The result: closed loops, each followed by a break.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 #include "programs/flatlevel/flatpass/pointlist.h"
 
@@ -32,6 +34,31 @@ namespace kvl::flatlevel {
 
 inline constexpr int kDecbclOk = 0;
 inline constexpr int kDecbclFailed = 1;
+
+// The pieces decbcl gathers for the clean-up: contours back to back, `ends`
+// one past each piece's last point; `copy` the index of the merge mode's
+// copied loop, -1 when there is none.
+struct OffsetPieces {
+  std::vector<float> x, y;
+  std::vector<int> ends;
+  int copy = -1;
+
+  int points() const { return static_cast<int>(x.size()); }
+  int start(int k) const { return k == 0 ? 0 : ends[static_cast<std::size_t>(k) - 1]; }
+};
+
+// The joint of pieces k - 1 and k, both offset pieces (neither the copy):
+// when the first's last segment crosses the second's first segment
+// (intseg) at a point more than 0.001 from both joint points (the first's
+// last point and the second's first point), and each piece has more than 3
+// points, the first now ends at the crossing and the second starts there.
+// True when cut.
+bool trim_joint(OffsetPieces& p, int k);
+
+// Appends decalcon's output (n points, closed contours each followed by a
+// break) as pieces, each new piece trimmed at its joint with the piece
+// before it; false when 500 pieces or 20000 points would be passed.
+bool add_offset_pieces(int n, const float* xo, const float* yo, OffsetPieces& p);
 
 // The loops offset by d; status kDecbclOk or kDecbclFailed (then `out` is
 // empty).

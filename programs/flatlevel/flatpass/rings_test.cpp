@@ -97,6 +97,78 @@ TEST(Decbcl, MergeModeKeepsTheOuterLoopAndDropsIslandsWithinTwiceTheDistance) {
   EXPECT_NEAR(b.x1, 17, 1e-3f);
 }
 
+// The pieces of a gathered table, as point lists.
+std::vector<std::vector<XY>> piece_points(const OffsetPieces& p) {
+  std::vector<std::vector<XY>> out;
+  for (int k = 0; k < static_cast<int>(p.ends.size()); ++k) {
+    out.emplace_back();
+    for (int i = p.start(k); i < p.ends[static_cast<std::size_t>(k)]; ++i)
+      out.back().push_back({p.x[static_cast<std::size_t>(i)], p.y[static_cast<std::size_t>(i)]});
+  }
+  return out;
+}
+
+TEST(Decbcl, ConsecutiveOffsetPiecesAreCutWhereTheirEndsCross) {
+  // The first piece ends on y = 10 going left, from (10, 10); the second
+  // starts on x = 5 going down: they cross at (5, 10). P is that crossing.
+  const std::vector<XY> first = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const std::vector<XY> second = {{5, 12}, {5, 6}, {8, 6}, {8, 12}};
+  const XY P = {5, 10};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<XY>> offsets;  // decalcon's contours, in order
+    bool copy_first;                       // the first contour is the merge mode's copy
+    std::vector<std::vector<XY>> pieces;
+  };
+  const Case cases[] = {
+      {"crossing ends: both cut there",
+       {first, second},
+       false,
+       {{{0, 0}, {10, 0}, {10, 10}, P}, {P, {5, 6}, {8, 6}, {8, 12}}}},
+      {"crossing 0.0005 from the first's last point: kept",
+       {{{0, 0}, {10, 0}, {10, 10}, {5.0005f, 10}}, second},
+       false,
+       {{{0, 0}, {10, 0}, {10, 10}, {5.0005f, 10}}, second}},
+      {"crossing 0.0005 from the second's first point: kept",
+       {first, {{5, 10.0005f}, {5, 6}, {8, 6}, {8, 12}}},
+       false,
+       {first, {{5, 10.0005f}, {5, 6}, {8, 6}, {8, 12}}}},
+      {"crossing 0.01 from the second's first point: cut",
+       {first, {{5, 10.01f}, {5, 6}, {8, 6}, {8, 12}}},
+       false,
+       {{{0, 0}, {10, 0}, {10, 10}, P}, {P, {5, 6}, {8, 6}, {8, 12}}}},
+      {"first piece of 3 points: kept", {{{10, 0}, {10, 10}, {0, 10}}, second}, false, {{{10, 0}, {10, 10}, {0, 10}}, second}},
+      {"second piece of 3 points: kept", {first, {{5, 12}, {5, 6}, {8, 6}}}, false, {first, {{5, 12}, {5, 6}, {8, 6}}}},
+      {"ends apart: kept",
+       {first, {{5, 20}, {5, 14}, {8, 14}, {8, 20}}},
+       false,
+       {first, {{5, 20}, {5, 14}, {8, 14}, {8, 20}}}},
+      {"the copy is never cut", {first, second}, true, {first, second}},
+      {"a piece's own closing loop is not cut",
+       {{{2, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -2}, {2, 0}}},
+       false,
+       {{{2, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -2}, {2, 0}}}},
+  };
+  for (const Case& c : cases) {
+    OffsetPieces p;
+    std::size_t k = 0;
+    if (c.copy_first) {
+      p.copy = 0;
+      for (const XY& q : c.offsets[0]) p.x.push_back(q.x), p.y.push_back(q.y);
+      p.ends.push_back(p.points());
+      k = 1;
+    }
+    // decalcon's output of the rest: each contour followed by a break.
+    std::vector<float> xo, yo;
+    for (; k < c.offsets.size(); ++k) {
+      for (const XY& q : c.offsets[k]) xo.push_back(q.x), yo.push_back(q.y);
+      xo.push_back(B), yo.push_back(B);
+    }
+    ASSERT_TRUE(add_offset_pieces(static_cast<int>(xo.size()), xo.data(), yo.data(), p)) << c.what;
+    EXPECT_EQ(piece_points(p), c.pieces) << c.what;
+  }
+}
+
 TEST(Decbcl, ASecondFailureStopsTheRun) {
   const testing::TraceJob job;
   const PointList open = loops({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}}});

@@ -1,7 +1,6 @@
 // The flat pass (run C of flatlevel): the one entry through which the run
 // calls it. The pass lives in its own library (programs/flatlevel/flatpass/,
-// kvl_flatpass); until that library is built, flat_pass_stub.cpp stands in
-// for it and ends every run C as a failure.
+// kvl_flatpass).
 //
 // When the run calls usplan, it has already (run.h):
 //   - set the flatlevel variant of the support library and opened the

@@ -31,7 +31,7 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }
 bool names_file(const Outcome& o, const std::string& file) { return o.failure.rfind(file + ": ", 0) == 0; }
 
-void contour_file(std::uint8_t pick, const kvl::fuzz::TmpFolder& folder) {
+void contour_file(std::uint8_t pick) {
   static Store& store = *new Store;
   static ResidualZones& zones = *new ResidualZones;
   static int mark[kMaxContours + 1];
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   if (!folder.write(file, bytes)) return 0;
   switch (which) {
-    case 0: contour_file(pick, folder); break;
+    case 0: contour_file(pick); break;
     case 1: drilled_points(); break;
     case 2: pass_order(); break;
     case 3: contact_points(); break;

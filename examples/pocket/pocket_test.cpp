@@ -62,6 +62,67 @@ Loop outline(const RoundBoss& b) {
   return l;
 }
 
+// Every cut of a roughing result lies at a level, level by level downwards,
+// inside the pocket's tool-centre contour and outside every boss standing at
+// that level, never across a wall or a boss's outline; every level is cut;
+// the result ends with a rapid at the clearance and the block marker.
+void expect_roughing_of_the_pocket(const PocketTables& tables, const std::vector<Move>& moves) {
+  const std::vector<float>& depths = tables.roughing.depths;
+  const float d = centre_offset(tables);
+  const Rect& pocket = tables.part.pocket;
+  int level = 0;  // index of the level being cut
+  std::vector<int> cuts(depths.size(), 0);
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const Move& m = moves[i];
+    if (m.code != -1003) continue;
+    int at = -1;
+    for (std::size_t l = 0; l < depths.size(); ++l)
+      if (std::fabs(m.z - level_z(tables, depths[l])) < kLevelTolerance) at = static_cast<int>(l);
+    ASSERT_GE(at, 0) << "a cut off every level at line " << i + 2 << ": z " << m.z;
+    ASSERT_GE(at, level) << "a cut back at an upper level at line " << i + 2;
+    level = at;
+    ++cuts[static_cast<std::size_t>(at)];
+    const float depth = depths[static_cast<std::size_t>(at)];
+
+    // Inside the pocket's tool-centre contour, outside every boss's one.
+    EXPECT_TRUE(m.x >= pocket.x0 + d - kContourTolerance && m.x <= pocket.x1 - d + kContourTolerance &&
+                m.y >= pocket.y0 + d - kContourTolerance && m.y <= pocket.y1 - d + kContourTolerance)
+        << "outside the pocket at line " << i + 2;
+    for (const SquareBoss& b : tables.part.squares) {
+      if (!(b.top > depth)) continue;
+      const float dx = std::max({b.footprint.x0 - m.x, 0.0f, m.x - b.footprint.x1});
+      const float dy = std::max({b.footprint.y0 - m.y, 0.0f, m.y - b.footprint.y1});
+      EXPECT_GE(std::hypot(dx, dy), d - kContourTolerance) << "inside the square boss at line " << i + 2;
+    }
+    for (const RoundBoss& b : tables.part.rounds) {
+      if (!(b.top > depth)) continue;
+      EXPECT_GE(std::hypot(m.x - b.cx, m.y - b.cy), b.radius + d - kContourTolerance)
+          << "inside the round boss at line " << i + 2;
+    }
+
+    // No cutting move across a boss's outline or the pocket wall.
+    if (i == 0 || moves[i - 1].code == -1004) continue;
+    const Move& from = moves[i - 1];
+    EXPECT_FALSE(crosses_loop(from, m, outline(pocket))) << "across the pocket wall at line " << i + 2;
+    for (const SquareBoss& b : tables.part.squares) {
+      if (!(b.top > depth)) continue;
+      EXPECT_FALSE(crosses_loop(from, m, outline(b.footprint))) << "across the square boss at line " << i + 2;
+    }
+    for (const RoundBoss& b : tables.part.rounds) {
+      if (!(b.top > depth)) continue;
+      EXPECT_FALSE(crosses_loop(from, m, outline(b))) << "across the round boss at line " << i + 2;
+    }
+  }
+  for (std::size_t l = 0; l < depths.size(); ++l) EXPECT_GT(cuts[l], 0) << "no cut at level " << l + 1;
+
+  // The end: a rapid at the clearance, then the block marker.
+  const Move& rapid = moves[moves.size() - 2];
+  EXPECT_EQ(rapid.code, -1001);
+  EXPECT_FLOAT_EQ(rapid.z, tables.tool.safety_z + tables.tool.clearance);
+  EXPECT_EQ(moves.back().code, -1004);
+  EXPECT_EQ(moves.back().x, 99999.0f);
+}
+
 class PocketJob : public ::testing::Test {
  protected:
   void SetUp() override { build_pocket_job(job, tables); }
@@ -149,61 +210,24 @@ TEST_F(PocketJob, LevroughCutsTheWholePocket) {
   EXPECT_EQ(bytes.substr(0, 22), "      1.30         0\r\n");
   const std::vector<Move> moves = read_result(bytes);
   ASSERT_GE(moves.size(), 2u);
+  expect_roughing_of_the_pocket(tables, moves);
+}
 
-  const std::vector<float>& depths = tables.roughing.depths;
-  const float d = centre_offset(tables);
-  const Rect& pocket = tables.part.pocket;
-  int level = 0;  // index of the level being cut
-  std::vector<int> cuts(depths.size(), 0);
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    const Move& m = moves[i];
-    if (m.code != -1003) continue;
-    int at = -1;
-    for (std::size_t l = 0; l < depths.size(); ++l)
-      if (std::fabs(m.z - level_z(tables, depths[l])) < kLevelTolerance) at = static_cast<int>(l);
-    ASSERT_GE(at, 0) << "a cut off every level at line " << i + 2 << ": z " << m.z;
-    ASSERT_GE(at, level) << "a cut back at an upper level at line " << i + 2;
-    level = at;
-    ++cuts[static_cast<std::size_t>(at)];
-    const float depth = depths[static_cast<std::size_t>(at)];
-
-    // Inside the pocket's tool-centre contour, outside every boss's one.
-    EXPECT_TRUE(m.x >= pocket.x0 + d - kContourTolerance && m.x <= pocket.x1 - d + kContourTolerance &&
-                m.y >= pocket.y0 + d - kContourTolerance && m.y <= pocket.y1 - d + kContourTolerance)
-        << "outside the pocket at line " << i + 2;
-    for (const SquareBoss& b : tables.part.squares) {
-      if (!(b.top > depth)) continue;
-      const float dx = std::max({b.footprint.x0 - m.x, 0.0f, m.x - b.footprint.x1});
-      const float dy = std::max({b.footprint.y0 - m.y, 0.0f, m.y - b.footprint.y1});
-      EXPECT_GE(std::hypot(dx, dy), d - kContourTolerance) << "inside the square boss at line " << i + 2;
-    }
-    for (const RoundBoss& b : tables.part.rounds) {
-      if (!(b.top > depth)) continue;
-      EXPECT_GE(std::hypot(m.x - b.cx, m.y - b.cy), b.radius + d - kContourTolerance)
-          << "inside the round boss at line " << i + 2;
-    }
-
-    // No cutting move across a boss's outline or the pocket wall.
-    if (i == 0 || moves[i - 1].code == -1004) continue;
-    const Move& from = moves[i - 1];
-    EXPECT_FALSE(crosses_loop(from, m, outline(pocket))) << "across the pocket wall at line " << i + 2;
-    for (const SquareBoss& b : tables.part.squares) {
-      if (!(b.top > depth)) continue;
-      EXPECT_FALSE(crosses_loop(from, m, outline(b.footprint))) << "across the square boss at line " << i + 2;
-    }
-    for (const RoundBoss& b : tables.part.rounds) {
-      if (!(b.top > depth)) continue;
-      EXPECT_FALSE(crosses_loop(from, m, outline(b))) << "across the round boss at line " << i + 2;
-    }
-  }
-  for (std::size_t l = 0; l < depths.size(); ++l) EXPECT_GT(cuts[l], 0) << "no cut at level " << l + 1;
-
-  // The end: a rapid at the clearance, then the block marker.
-  const Move& rapid = moves[moves.size() - 2];
-  EXPECT_EQ(rapid.code, -1001);
-  EXPECT_FLOAT_EQ(rapid.z, tables.tool.safety_z + tables.tool.clearance);
-  EXPECT_EQ(moves.back().code, -1004);
-  EXPECT_EQ(moves.back().x, 99999.0f);
+// levpocket on its copy as ./dev run prepares it (contprep first).
+TEST(PocketJobThroughContprep, LevpocketCutsTheWholePocket) {
+  const PocketTables tables = pocket_example();
+  testing::LevroughJob job;
+  build_pocket_job(job, tables, PocketJobKind::contours_only);
+  const testing::ChildResult c = job.run(testing::program_path("contprep"));
+  ASSERT_EQ(c.exit_code, 0) << c.out << c.err;
+  const testing::ChildResult r = job.run(testing::program_path("levpocket"));
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(job.has_tmp("erreur.tmp"));
+  for (int l = 1; l <= 7; ++l) EXPECT_FALSE(job.has_tmp("pm" + std::to_string(l) + ".1")) << l;
+  EXPECT_TRUE(job.has_tmp("journal.tmp"));
+  const std::vector<Move> moves = read_result(job.zone_file("outil3.res"));
+  ASSERT_GE(moves.size(), 2u);
+  expect_roughing_of_the_pocket(tables, moves);
 }
 
 // levrough's copy as ./dev run prepares it: the contour files hold the

@@ -98,7 +98,8 @@ void flush_at_stop() {
 bool load(PointStore& s, Block& b, int first) {
   b.first = 0;
   for (int k = 0; k < kBlockRecords; ++k) b.x[k] = b.y[k] = b.z[k] = b.flag[k] = 0.0f;
-  const int count = static_cast<int>(std::min<std::int64_t>(kBlockRecords, std::numeric_limits<int>::max() - std::int64_t{first} + 1));
+  const std::int64_t room = std::numeric_limits<int>::max() - std::int64_t{first} + 1;  // numbers that exist
+  const int count = static_cast<int>(std::min<std::int64_t>(kBlockRecords, room));
   for (int k = 0; k < count; ++k) {
     const int r = first + k;
     if (r <= s.points_end) {

@@ -12,6 +12,18 @@
 // fails sets x to 99999 and leaves the flag as it was; a failed write stops
 // the run with "kvlfin.new: cannot be written" or "kvlfin.pen: cannot be
 // written".
+//
+// The scratch records pass through a small write-back cache of
+// kCachedBlocks blocks of kBlockRecords consecutive records (the least
+// recently used block goes first), so that a sweep along a piece costs no
+// file transfer per point. Every record the routines write reaches the
+// files as it would unbuffered: a block's written records go out in record
+// order when the block leaves the cache, at flush_store, when the units
+// change (set_store_units, the run's end included) and at every stop of the
+// process (before the units close). Records in between that were never
+// written hold what the file gave, zeros past its end, so the files end
+// with the same bytes. A failed write of a block stops the run with the
+// same text, once the block leaves the cache.
 #pragma once
 
 namespace kvl::bandsweep {
@@ -27,8 +39,16 @@ struct PointTable {
   float flag[kMemoryPoints];
 };
 
-// Units of kvlfin.new and kvlfin.pen; -1 while not open.
-void set_store_units(int points_unit, int flags_unit);
+inline constexpr int kBlockRecords = 1024;
+inline constexpr int kCachedBlocks = 8;
+
+// Units of kvlfin.new and kvlfin.pen; -1 while not open. The cache of the
+// previous units is written out first. With cache false every record is
+// transferred on its own (the tests compare both).
+void set_store_units(int points_unit, int flags_unit, bool cache = true);
+
+// Writes the cached records out (before other code reads the files).
+void flush_store();
 
 void litpt(const int& i, float& x, float& y, float& z, int& flag);
 void litpen(const int& i, int& flag);

@@ -65,9 +65,9 @@ int open_formatted(int unit, const std::string& path, int m) {
   return platform::unit_rewind(unit) == platform::kOk ? kDone : kRewindFailed;
 }
 
-}  // namespace
-
-int expand_file_name(CFText name, FText result) {
+// The expansion with the search (fornom) or, for the opens, with the
+// search of lists alone (fornom_open).
+int expand_name(CFText name, FText result, bool for_open) {
   // The expansion alone first: the search below gives -21 also after an
   // undefined name was replaced, which would pass for a file not there yet.
   std::string scratch(kExpansionRoom, ' ');
@@ -77,16 +77,30 @@ int expand_file_name(CFText name, FText result) {
     platform::pad(result);
     return st;
   }
-  support::fornom(name, result, st);
+  if (for_open)
+    support::fornom_open(name, result, st);
+  else
+    support::fornom(name, result, st);
   return st;
 }
+
+// The opens tell the file's existence themselves and take a missing file
+// (-21) as a name that worked: the existence test of the search is left
+// out, since for a missing file it lists the whole directory, and a run
+// that creates a scratch file anew for every pass beside thousands of
+// others would pay for that listing every time.
+int expand_open_name(CFText name, FText result) { return expand_name(name, result, true); }
+
+}  // namespace
+
+int expand_file_name(CFText name, FText result) { return expand_name(name, result, false); }
 
 int iulibre() { return platform::free_unit(kFirstFreeUnit); }
 
 void opensq(const int& unit, CFText name, const int& mode, int& error) {
   char expanded[kNameWork];
   const FText work(expanded);
-  const int expansion = expand_file_name(name, work);
+  const int expansion = expand_open_name(name, work);
   const int m = mode < 0 ? -mode : mode;
   if (m < 1 || m > 3) {
     fatal1(platform::ftext("opensq(" + quoted_name(name, work, expansion, kNameInMessage) + ")"),
@@ -119,7 +133,7 @@ void ouvsq(const int& unit, CFText name, const int& mode, int& error) { opensq(u
 void opennf(const int& unit, CFText name, const int& mode, int& status) {
   char expanded[kNameWork];
   const FText work(expanded);
-  const int expansion = expand_file_name(name, work);
+  const int expansion = expand_open_name(name, work);
   if (expansion != platform::kOk && expansion != platform::kCannotOpen) {
     status = expansion;
     return;

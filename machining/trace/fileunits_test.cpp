@@ -209,6 +209,30 @@ TEST_F(FileUnits, UnformattedOpens) {
   EXPECT_FALSE(exists("missing.bin"));
 }
 
+// The opens tell existence by the exact name: a file there only in another
+// letter case is neither deleted nor opened, whatever the search would say.
+TEST_F(FileUnits, OpensBesideANameInAnotherLetterCase) {
+  put("W.BIN", "old");
+  int status = 99;
+  opennf(kUnit, ftext(tmp_name("w.bin")), 1, status);
+  EXPECT_EQ(status, platform::kCannotOpen);
+  EXPECT_FALSE(platform::unit_is_open(kUnit));
+  EXPECT_EQ(open(tmp_name("w.bin"), 1), 3);
+  EXPECT_FALSE(platform::unit_is_open(kUnit));
+
+  status = 99;
+  opennf(kUnit, ftext(tmp_name("w.bin")), 2, status);
+  EXPECT_EQ(status, 0);
+  platform::close_all_units();
+  EXPECT_EQ(read("w.bin"), "\x4B\x82");
+  EXPECT_EQ(read("W.BIN"), "old");
+
+  EXPECT_EQ(open(tmp_name("w.txt"), 3), 0);
+  platform::close_all_units();
+  EXPECT_TRUE(exists("w.txt"));
+  EXPECT_EQ(read("W.BIN"), "old");
+}
+
 TEST_F(FileUnits, UnformattedOpenThatFailsStops) {
   bound.job.mkdir(bound.job.tmp_rel("dir.bin"));
   const ChildResult r = bound.job.run([&] {

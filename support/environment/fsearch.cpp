@@ -122,6 +122,22 @@ void fornom(platform::CFText name, platform::FText result, int& status) {
   status = existence_status(st, result.trimmed());
 }
 
+void fornom_open(platform::CFText name, platform::FText result, int& status) {
+  const std::string_view text = name.trimmed();
+  if (static_cast<int>(text.size()) > kNameMax || split_name(text)) {
+    fornom(name, result, status);
+    return;
+  }
+  int st = 0;
+  expfic2(platform::ftext(text), result, st);
+  // fornom's status after an expansion that worked is 0 or -21 by the test;
+  // after a replaced undefined name it is -43 for a file that is there and
+  // -21 for one that is not, so only that case is still tested.
+  if (st == platform::kUndefinedName && existence_status(st, result.trimmed()) == platform::kCannotOpen)
+    st = platform::kOk;
+  status = st;
+}
+
 int fornom_c(char* name, int size) {
   if (name == nullptr || size <= 1) return platform::kNameTooLong;
   const std::string text(platform::cstring_view(name, static_cast<std::size_t>(size)));

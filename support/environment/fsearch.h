@@ -14,6 +14,11 @@ namespace kvl::support {
 // characters or more (result untouched); -43 an undefined name was replaced;
 // an expansion failure (-31, -32, -41) as it came.
 void fornom(platform::CFText name, platform::FText result, int& status);
+// fornom for a caller that tells the file's existence itself (the opens):
+// the same result, and fornom's status except that a name not searched
+// along a list gets 0 where fornom gives -21. Such a name is not looked for:
+// a missing file would cost a listing of its whole directory.
+void fornom_open(platform::CFText name, platform::FText result, int& status);
 // NUL-terminated twin, in place; -44 for a name not split that holds a "?".
 int fornom_c(char* name, int size);
 // Searches the file of the buffer along the list; the path found (or the

@@ -98,6 +98,47 @@ TEST_F(FileSearch, PlainNamesAndStatuses) {
   EXPECT_EQ(out, std::string(20, '#'));
 }
 
+// The opens' form: fornom's result for every kind of name, and fornom's
+// status but for a missing file of a name not searched along a list (0, not
+// -21); a searched name keeps its -21 and its candidate.
+TEST_F(FileSearch, OpenFormGivesFornomsNameWithoutTheExistenceTest) {
+  job_.write("a/f1", "x");
+  job_.write("b/vupt.cnf", "x");
+  job_.write("a/UPPER.TXT", "x");
+  names_.vars["D"] = a_;
+  names_.vars["KVLNULL"] = a_;
+  struct Case {
+    std::string name;
+    int len;
+    int fornom_status;
+    int open_status;
+  };
+  const Case cases[] = {
+      {"$D//f1", 200, 0, 0},
+      {"$D/f2", 200, -21, 0},
+      {"$D/upper.txt", 200, 0, 0},  // found by the listing in another letter case
+      {"$U/f1", 200, -43, -43},
+      {"$U/f2", 200, -21, 0},
+      {"?CFG/vupt.cnf", 200, 0, 0},
+      {"?CFG/other.cnf", 200, -21, -21},
+      {"?CFG/other.cnf", 9, -32, -32},
+      {"$(D/f1", 200, -31, -31},
+      {a_ + "/f1", 10, -32, -32},
+      {a_ + "/f2", 10, -32, -32},
+      {std::string(384, 'n'), 20, -42, -42},
+  };
+  for (const Case& c : cases) {
+    int st = 99;
+    const std::string searched = find(c.name, st, c.len);
+    EXPECT_EQ(st, c.fornom_status) << c.name;
+    std::string out(static_cast<std::size_t>(c.len), '#');
+    int open_st = 99;
+    fornom_open(platform::ftext(c.name), platform::FText(out.data(), c.len), open_st);
+    EXPECT_EQ(open_st, c.open_status) << c.name;
+    EXPECT_EQ(platform::FText(out.data(), c.len).trimmed(), searched) << c.name;
+  }
+}
+
 TEST_F(FileSearch, QuestionInLastComponent) {
   names_.paths["X"] = "f1";
   job_.write("a/f1", "x");

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_dir.h"
 #include "testing/zmap_reference.h"
 #include "zmap/tool.h"
 #include "zmap/zbuf3.h"
@@ -76,6 +77,8 @@ namespace {
 using kvl::zmap::Tool;
 using kvl::zmap::ZMap;
 using kvl::zmap::reference::RefGrid;
+
+kvl::bench::ScratchCleanup cleanup;
 
 constexpr float kPartX = 400, kPartY = 300;
 constexpr float kReduced = 0.75f * 8;  // levrough widens the box by ten reduced radii
@@ -244,7 +247,7 @@ void BM_Engine(benchmark::State& state) {
     float x0, y0, x1, y1;
     zb3_grid_window(x0, y0, x1, y1);
     ZMap copy;  // the hash reads the grid through a saved copy
-    const std::string path = "/tmp/kvl_bench_zmap_" + std::to_string(which) + ".bin";
+    const std::string path = kvl::bench::scratch_path("grid" + std::to_string(which) + ".bin");
     zb3_save_grid(path.c_str());
     engine_mb = memory.peak_mb();
     copy.load(path);
@@ -304,7 +307,7 @@ void BM_Polyline(benchmark::State& state) {
 // Case D: create, save and load of a grid of 2000 x 2000 nodes (window
 // 3590 at step 2), and the degenerate box of a part without surfaces.
 void BM_GridFile(benchmark::State& state) {
-  const std::string path = "/tmp/kvl_bench_zmap_grid.bin";
+  const std::string path = kvl::bench::scratch_path("grid.bin");
   double create_s = 0, save_s = 0, load_s = 0, engine_mb = 0, ratio = 0;
   double degenerate_us = 0;
   for (auto _ : state) {

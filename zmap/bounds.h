@@ -1,4 +1,4 @@
-// Upper bounds of the grid heights per block of 8 x 8 nodes, so that cutting
+// Upper bounds of the grid heights per block of 4 x 4 nodes, so that cutting
 // can pass over a triangle that stands at or above every node it could
 // visit: such a triangle lowers nothing and tags nothing, so the grid is the
 // same bit for bit.

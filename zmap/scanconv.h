@@ -67,7 +67,7 @@ struct CutSpan {
   std::uint8_t tag;
   int cut = 0;
   HeightBounds* bounds = nullptr;
-  bool prune = false;  // whether to try the bounds on the triangles that come
+  bool prune = false;  // whether to try the bounds on the triangles scanned next
   int row = 0;  // the row the span runs on (set by the scan)
   void run(float* h, std::uint8_t* t, int first, int last, float z, float dz) {
     const std::uint8_t with = tag;  // locals: the cells written cannot alias them

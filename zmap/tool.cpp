@@ -302,7 +302,6 @@ void Tool::prepare(float step) {
     f.step_dzdx = step * f.dzdx;
     f.step_dzdy = step * f.dzdy;
   }
-  _preparedStep = step;
 }
 
 void Tool::reset_flags(std::uint8_t value) {
@@ -317,7 +316,6 @@ void Tool::clear() {
   _nPts = _nFacets = _nEdges = 0;
   _offset = 0.0f;
   _preparedFor = 0;
-  _preparedStep = 0.0f;
 }
 
 }  // namespace kvl::zmap

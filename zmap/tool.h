@@ -123,7 +123,6 @@ class Tool {
   float _offset = 0.0f;
   ZMap* _grid = nullptr;            // the grid on which this tool is current
   std::uint64_t _preparedFor = 0;   // serial of the grid the per-step fields are for
-  float _preparedStep = 0.0f;
 
   friend class ZMap;
 };

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kvl::zmap {
 
@@ -27,6 +30,20 @@ void set_allocation_limit(std::size_t bytes);
 
 // For the engine: whether an allocation of `bytes` may go ahead.
 bool allocation_allowed(std::size_t bytes);
+// For the engine: v takes n copies of value, unless the allocation limit
+// refuses the bytes or memory runs out; false then.
+template <typename T>
+bool allocate_array(std::vector<T>& v, std::size_t n, const T& value) {
+  if (!allocation_allowed(n * sizeof(T))) return false;
+  try {
+    v.assign(n, value);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
 // For the engine's file writer: the faults in force.
 const WriteFaults& write_faults();
 

@@ -34,17 +34,8 @@ bool sectors(float theta, float rho, float tol, int& n) {
 bool too_fine(std::int64_t n, std::int64_t rings) { return 2 * n * rings > kMaxFacets; }
 
 template <typename T>
-bool allocate(std::vector<T>& v, std::int64_t n) {
-  const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
-  if (!allocation_allowed(bytes)) return false;
-  try {
-    v.assign(static_cast<std::size_t>(n), T{});
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-  return true;
+bool allocate(std::vector<T>& v, int n) {
+  return allocate_array(v, static_cast<std::size_t>(n), T{});
 }
 
 void check(bool ok, const char* text) {

@@ -28,19 +28,6 @@ std::uint64_t next_serial() {
 
 bool finite(float v) { return std::isfinite(v); }
 
-template <typename T>
-bool allocate_array(std::vector<T>& v, std::size_t n, T value) {
-  if (!allocation_allowed(n * sizeof(T))) return false;
-  try {
-    v.assign(n, value);
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
-    return false;
-  }
-  return true;
-}
-
 void put_u32(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v);
   p[1] = static_cast<unsigned char>(v >> 8);

@@ -17,7 +17,6 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr float kSenseTolerance = 0.2f;
 constexpr float kHopShare = 0.3f;
 constexpr float kHopFine = 0.002f;
-constexpr float kHopStep = 2.0f;
 constexpr float kNoCrossing = 1e30f;
 
 // Ray P + t (dx, dy) against segment A-B: t of the crossing (t > 0) or
@@ -60,6 +59,8 @@ bool inside_contour(const Store& st, int c, float px, float py) {
   machining::ptdans(0, px, py, flag, last - first + 1, st.x.data() + first - 1, st.y.data() + first - 1);
   return flag == 1;
 }
+
+float hop_step(float length, float least) { return std::min(kHopShare * length, std::max(kHopFine * length, least)); }
 
 int landing_index(float x1, float y1, float x2, float y2, float step, float z, float& lx, float& ly) {
   std::vector<float> points;
@@ -107,9 +108,8 @@ bool find_ray(const Store& st, float px, float py, float zlevel, RayEntry& ray) 
       });
     if (blocked) continue;
     const float cx = px + best * dx, cy = py + best * dy;
-    const float step = std::min(kHopShare * best, std::max(kHopFine * best, kHopStep));
     float lx = 0.0f, ly = 0.0f;
-    if (landing_index(cx, cy, px, py, step, zlevel, lx, ly) < 0) continue;
+    if (landing_index(cx, cy, px, py, hop_step(best), zlevel, lx, ly) < 0) continue;
     ray = {cx, cy, seg, best};
     found = true;
   }

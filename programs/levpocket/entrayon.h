@@ -38,6 +38,10 @@ bool entrayon(const Store& st, const float& px, const float& py, const int& sens
 // Point inside contour c alone (ptdans, mode 0, on its points).
 bool inside_contour(const Store& st, int c, float px, float py);
 
+// The step of a hop of the given length dropped onto the part model:
+// min(0.3 length, max(0.002 length, least)).
+float hop_step(float length, float least = 2.0f);
+
 // The heights of the hop from (x1, y1) to (x2, y2) dropped onto the part
 // model with the given step: the index (from 0) of the first point not
 // above z after which no point lies above z; -1 when there is none.

@@ -61,6 +61,13 @@ bool overlap(const Group& a, const Group& b) {
   return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
+// A point line as ecores writes it: three decimals within the working
+// range, two outside it (an undefined 99999 among them).
+int write_point(int unit, float x, float y, float z, int code) {
+  const bool three = z < 90000.0f && z > -10000.0f && y > -10000.0f && x > -10000.0f;
+  return platform::write_formatted(unit, three ? "(3F10.3,I6)" : "(3F10.2,I6)", x, y, z, code);
+}
+
 void say(ReorderResult& r, const std::string& text) {
   (void)platform::write_formatted(platform::kConsoleUnit, "(a)", platform::ftext(text));
   if (!r.message.empty()) r.message += '\n';
@@ -208,8 +215,7 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
     }
     const Group& prev = groups[order[i - 1]];
     const auto put = [&](float x, float y, float z, int code) {
-      const bool three = z < 90000.0f && z > -10000.0f && y > -10000.0f && x > -10000.0f;
-      good = good && w.wrote(platform::write_formatted(w.unit(), three ? "(3F10.3,I6)" : "(3F10.2,I6)", x, y, z, code));
+      good = good && w.wrote(write_point(w.unit(), x, y, z, code));
     };
     put(prev.lx, prev.ly, T, kRapid);
     put(g.fx, g.fy, T, kRapid);
@@ -224,10 +230,8 @@ ReorderResult reorder_passes(std::string_view name, float T, const std::vector<l
   // it would be a rapid from the level over to the old last point.
   std::size_t rest = tail;
   if (retract && n > 0 && order.back() != n - 1 && good) {
-    const Line& r = lines[tail];
     const Group& g = groups[order.back()];
-    const bool three = r.z < 90000.0f && r.z > -10000.0f && g.ly > -10000.0f && g.lx > -10000.0f;
-    good = w.wrote(platform::write_formatted(w.unit(), three ? "(3F10.3,I6)" : "(3F10.2,I6)", g.lx, g.ly, r.z, kRapid));
+    good = w.wrote(write_point(w.unit(), g.lx, g.ly, lines[tail].z, kRapid));
     ++rest;
   }
   copy(rest, lines.size());

@@ -5,11 +5,14 @@
 
 #include "machining/trace/outilres.h"
 #include "platform/files.h"
+#include "platform/status.h"
 #include "platform/units.h"
 #include "programs/levpocket/liaison.h"
 #include "programs/levpocket/lvpstate.h"
 #include "programs/levpocket/run_state.h"
 #include "programs/roughing/entry_file.h"
+#include "programs/workfiles/records.h"
+#include "programs/workfiles/stops.h"
 
 namespace kvl::levpocket {
 
@@ -53,6 +56,13 @@ void cut_entry_file(float zlevel, float approach) {
     }
   }
   file.close(true);
+}
+
+void list_line(float x, float y, float z, int kind) {
+  const RunState& s = run_state();
+  if (s.list_unit <= 0) return;
+  if (workfiles::write_plunge_use(s.list_unit, {x, y, z, kind}) != platform::kOk)
+    workfiles::stop_run("list.tmp: cannot be written");
 }
 
 long long result_bytes() {

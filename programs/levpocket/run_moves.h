@@ -1,7 +1,7 @@
 // The moves of levpocket's run into the tool's result file: a point, a
 // link (levpocket's liaison with T as the clearances and C as the margin),
-// the cutting of an entry pass read from $TMP/first.tmp, and the scan of
-// the contours of flag 0 (run_records.h). The current position is the run
+// the cutting of an entry pass read from $TMP/first.tmp, the scan of
+// the contours of flag 0 (run_records.h), and the lines of list.tmp. The current position is the run
 // state's (cx, cy).
 #pragma once
 
@@ -17,6 +17,9 @@ void link_to(float x, float y, float zlevel, float approach);
 // file is removed once read.
 void cut_entry_file(float zlevel, float approach);
 void scan_contours(float zlevel, float approach);
+// A line of list.tmp (the plunge point used, at z, with its kind) when the
+// run keeps the list; a failed write stops the run.
+void list_line(float x, float y, float z, int kind);
 // The bytes of the result file written so far (its pending writes flushed).
 long long result_bytes();
 

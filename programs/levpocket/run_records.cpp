@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "machining/sweeps/rampe.h"
@@ -56,12 +55,6 @@ float approach_height(int level) {
   float a = std::min(s.v.T, level_z(1) + s.v.C);
   if (s.v.A < 90.0f) a += s.v.C;
   return a;
-}
-
-void list_line(float x, float y, float z, int kind) {
-  const RunState& s = run_state();
-  if (s.list_unit <= 0) return;
-  if (workfiles::write_plunge_use(s.list_unit, {x, y, z, kind}) != platform::kOk) stop_run("list.tmp: cannot be written");
 }
 
 bool defined(float x) { return x < kUndefinedBelow; }

@@ -21,7 +21,8 @@ namespace {
 constexpr float kEntryShrink = 1.0f;
 constexpr float kNoLine = std::numeric_limits<float>::infinity();  // ends a loop over lines
 constexpr float kEntrySpacing = 2.0f;
-constexpr float kHopShare = 0.3f, kHopFine = 0.002f, kHopStep = 2.0f;
+// The least step of the hops of the scan-line entry: 0.1 S within 2 to 5.
+constexpr float kEntryHopShare = 0.1f, kEntryHopLeast = 2.0f, kEntryHopMost = 5.0f;
 
 float px_(const Store& st, int i) { return st.x[static_cast<std::size_t>(i - 1)]; }
 float py_(const Store& st, int i) { return st.y[static_cast<std::size_t>(i - 1)]; }
@@ -84,14 +85,11 @@ int contour_of_box(const Store& st, float& xmin, float& xmax, float& ymin, float
 bool ray_entry(const ScanZone& z, float px, float py, int kind, bool listed) {
   RunState& s = run_state();
   if (!(px < kUndefinedBelow) || !entrayon(s.store, px, py, s.v.s * z.e, z.zlevel)) return false;
-  if (!listed && s.list_unit > 0 &&
-      workfiles::write_plunge_use(s.list_unit, {px, py, z.zlevel, kind}) != platform::kOk)
-    workfiles::stop_run("list.tmp: cannot be written");
+  if (!listed) list_line(px, py, z.zlevel, kind);
   levrough::EntryReader file;
   levrough::EntryRecord c, p, r;
   if (file.next(c) && file.next(p)) {
-    const float hop = std::hypot(p.x - c.x, p.y - c.y);
-    const float step = std::min(kHopShare * hop, std::max(kHopFine * hop, kHopStep));
+    const float step = hop_step(std::hypot(p.x - c.x, p.y - c.y));
     float lx = p.x, ly = p.y;
     if (landing_index(c.x, c.y, p.x, p.y, step, z.zlevel, lx, ly) < 0) lx = p.x, ly = p.y;
     link_to(lx, ly, z.zlevel, z.approach);
@@ -129,8 +127,8 @@ void scan_line_entry(const ScanZone& z) {
       const float len = std::fabs(b.y - a.y);
       float lx = X, ly = a.y;
       if (s.lowest + s.v.S < z.zlevel) {
-        const float step =
-            std::min(kHopShare * len, std::max(kHopFine * len, std::min(5.0f, std::max(2.0f, 0.1f * s.v.S))));
+        const float least = std::min(kEntryHopMost, std::max(kEntryHopLeast, kEntryHopShare * s.v.S));
+        const float step = hop_step(len, least);
         if (landing_index(X, a.y, X, b.y, step, z.zlevel, lx, ly) < 0) continue;
       }
       lvp.done[b.contour] = 1;

@@ -26,7 +26,8 @@
 //
 // Stops (the file is then kept): "nb > 30000 stop lvp" for a 30001st
 // point, "<name>: more than 1000 contours" for a 1001st contour, "<name>:
-// record <n> cannot be read". Read to its end the file is deleted.
+// record <n> cannot be read". The run deletes its contour files only once
+// the toolpath is complete.
 //
 // ctlidx: a first end index above 5000 or a contour of more than 5000
 // points stops the run with "control 5000".

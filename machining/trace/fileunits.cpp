@@ -37,31 +37,24 @@ std::string quoted_name(CFText given, CFText expanded, int expansion, int room) 
   return std::string(head.trimmed());
 }
 
-// Reads to the end of the file and steps back over the end-of-file mark, so
-// that the next write appends. A read error is a positioning failure: going
-// back from there would cut the file.
-int position_at_end(int unit) {
-  std::string_view record;
-  int st = platform::kOk;
-  while ((st = platform::read_record(unit, record)) == platform::kOk) {
-  }
-  if (st != platform::kEndOfFile) return kEndFailed;
-  return platform::unit_backspace(unit) == platform::kOk ? kDone : kEndFailed;
-}
-
 // Steps 3 to 5 of the open on an expanded, non-blank name.
 int open_formatted(int unit, const std::string& path, int m) {
   const bool existed = platform::file_exists(path);
   if (m == 1 && !existed) return kNoFile;
   platform::OpenOptions options;
   options.status = m == 1 ? platform::FileStatus::old_file : platform::FileStatus::unknown;
+  // An append is positioned by the open itself, after the last byte (a last
+  // line without line end gets its CR LF before the first new record):
+  // reading every record to find the end would cost the whole file at each
+  // open of a file that grows by appends.
+  if (m == 3) options.position = platform::FilePosition::append;
   if (platform::unit_open(unit, path, options) != platform::kOk) return kOpenFailed;
+  if (m == 3) return kDone;
   if (m == 2 && existed) {
     if (platform::unit_close(unit, platform::CloseMode::remove) != platform::kOk) return kDeleteFailed;
     options.status = platform::FileStatus::new_file;
     if (platform::unit_open(unit, path, options) != platform::kOk) return kOpenFailed;
   }
-  if (m == 3) return position_at_end(unit);
   return platform::unit_rewind(unit) == platform::kOk ? kDone : kRewindFailed;
 }
 

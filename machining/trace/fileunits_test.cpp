@@ -67,6 +67,7 @@ TEST_F(FileUnits, SequentialOpenMatrix) {
       {2, nullptr, 0, true, ""},
       {2, "", 1, false, nullptr},
       {3, "one\r\n", 0, true, "one\r\ntwo\r\n"},
+      {3, "one", 0, true, "one\r\ntwo\r\n"},  // the last line gets its line end first
       {3, nullptr, 0, true, "two\r\n"},
       {3, "", 1, false, nullptr},
   };

@@ -18,6 +18,7 @@
 #include "programs/levrough/zonemerge/passes.h"
 #include "programs/levrough/zonemerge/zonefile.h"
 #include "programs/levrough/zonemerge/zones.h"
+#include "programs/roughing/nearest.h"
 #include "programs/workfiles/names.h"
 #include "support/core/gcompt.h"
 #include "support/fb/fbname.h"
@@ -41,12 +42,6 @@ constexpr float kFirstPointZ = 9999.0f;     // the current z before a pass: its 
 constexpr int kResultCount = 0;
 
 void say(std::string_view text) { (void)platform::write_list(platform::kConsoleUnit, text); }
-
-float plane_distance(float x1, float y1, float x2, float y2) {
-  float d = 0.0f;
-  machining::dist3(x1, y1, 0.0f, x2, y2, 0.0f, d);
-  return d;
-}
 
 std::string zone_file(int group) {
   char name[workfiles::kNameLength];

@@ -22,12 +22,6 @@ constexpr float kCellRange = 1e9f;       // coordinates beyond: one far cell
 constexpr const char* kTooManyPoints = "nb > 50000";
 constexpr const char* kTooManyResiduals = "nbres > 500 !";
 
-float plane_distance(float ax, float ay, float bx, float by) {
-  float d = 0.0f;
-  machining::dist3(ax, ay, 0.0f, bx, by, 0.0f, d);
-  return d;
-}
-
 // True when a point of the run comes within `step` of a segment of the
 // level limits (segments that touch a separator are pen-up and skipped).
 bool near_limits(const ContourSet& set, int first, int last, const LevelLimits& limits, float step) {

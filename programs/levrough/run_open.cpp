@@ -33,12 +33,6 @@ constexpr float kShortBack = 0.1f;       // ... and the short lead 0.1 back
 constexpr float kRaiseMin = 0.99f;       // a lead descends from level Z + p56 above this
 constexpr float kShortSegment = 0.00001f;
 
-float plane_distance(float ax, float ay, float bx, float by) {
-  float d = 0.0f;
-  machining::dist3(ax, ay, 0.0f, bx, by, 0.0f, d);
-  return d;
-}
-
 class OpenContours {
  public:
   OpenContours(const OpenCutting& in, float& cx, float& cy) : in_(in), v_(*in.v), set_(*in.set), cx_(cx), cy_(cy) {}

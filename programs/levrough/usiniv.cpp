@@ -67,12 +67,6 @@ bool beyond(const Box& b, float px, float py, float extra, float best) {
   return std::sqrt(dx * dx + dy * dy) + extra > best + margin;
 }
 
-float plane_distance(float ax, float ay, float bx, float by) {
-  float d = 0.0f;
-  machining::dist3(ax, ay, 0.0f, bx, by, 0.0f, d);
-  return d;
-}
-
 bool within(float ax, float ay, float bx, float by, float tol) {
   return std::fabs(ax - bx) <= tol && std::fabs(ay - by) <= tol;
 }

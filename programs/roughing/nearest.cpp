@@ -10,7 +10,7 @@ bool segment_foot(float px, float py, float ax, float ay, float bx, float by, fl
   float fz = 0.0f;
   machining::projseg(within, px, py, 0.0f, a, b, fx, fy, fz);
   if (within != 1) fx = ax, fy = ay;
-  machining::dist3(px, py, 0.0f, fx, fy, 0.0f, d);
+  d = plane_distance(px, py, fx, fy);
   return within == 1;
 }
 

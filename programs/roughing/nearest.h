@@ -7,7 +7,16 @@
 // index from 1 into the caller's x and y; a run of one point has no segment.
 #pragma once
 
+#include "machining/geometry/geometry.h"
+
 namespace kvl::levrough {
+
+// The distance of A and B in the plane (dist3 with z = 0).
+inline float plane_distance(float ax, float ay, float bx, float by) {
+  float d = 0.0f;
+  machining::dist3(ax, ay, 0.0f, bx, by, 0.0f, d);
+  return d;
+}
 
 // The foot of P on segment A-B (the rule above) and its distance. True
 // when the foot lies within the segment.

@@ -5,6 +5,7 @@
 #include "platform/status.h"
 #include "platform/text.h"
 #include "platform/units.h"
+#include "programs/workfiles/journal.h"
 #include "programs/workfiles/readers.h"
 #include "programs/workfiles/stops.h"
 
@@ -50,9 +51,7 @@ void jrnper(const int& unit, const int& tool, const float& f) {
   (void)tool;
   std::vector<PlungeUse> uses;
   (void)read_plunge_uses(uses);
-  for (const std::string& l : plunge_table(uses, f))
-    if (platform::write_formatted(unit, "(a)", platform::ftext(l)) != platform::kOk)
-      stop_run("journal.tmp: cannot be written");
+  for (const std::string& l : plunge_table(uses, f)) journal_line(unit, l);
 }
 
 }  // namespace kvl::workfiles

@@ -24,9 +24,8 @@ Next StockSectionReader::next(StockPoint& point, bool& first) {
       }
       case Expect::start: {
         float c = 0.0f;
-        const Next n = RecordReader::next(c);
+        const Next n = RecordReader::next_finite(c);
         if (n != Next::record) return n;
-        if (!std::isfinite(c)) return fail(record());
         c_ = c;
         first_ = true;
         expect_ = Expect::point;

@@ -15,9 +15,11 @@
 #include "platform/status.h"
 #include "platform/units.h"
 #include "programs/levrough/lrrdr.h"
+#include "programs/levrough/run_console.h"
 #include "programs/levrough/zonemerge/passes.h"
 #include "programs/levrough/zonemerge/zonefile.h"
 #include "programs/levrough/zonemerge/zones.h"
+#include "programs/roughing/nearest.h"
 #include "programs/workfiles/names.h"
 #include "support/core/gcompt.h"
 #include "support/fb/fbname.h"
@@ -39,14 +41,6 @@ constexpr float kStockBelief = 5.0f;        // times the clearance
 constexpr float kNoPointX = 90000.0f;
 constexpr float kFirstPointZ = 9999.0f;     // the current z before a pass: its first point is written
 constexpr int kResultCount = 0;
-
-void say(std::string_view text) { (void)platform::write_list(platform::kConsoleUnit, text); }
-
-float plane_distance(float x1, float y1, float x2, float y2) {
-  float d = 0.0f;
-  machining::dist3(x1, y1, 0.0f, x2, y2, 0.0f, d);
-  return d;
-}
 
 std::string zone_file(int group) {
   char name[workfiles::kNameLength];
@@ -147,12 +141,13 @@ void Merge::start_result() {
   machining::crfresn(unit_, in_.tool, kResultCount, lrrdr.tool_radius);
   lrrdr.link.level_start = 1;
   cur_ = CurrentPoint{};
-  say(kSevenBlanks);
+  console_note(kSevenBlanks);
   char text[machining::kCatalogueTextLength + 10];
   int length = 0;
   machining::txtg(kTitleText, platform::FText(text), length);
-  say(std::string_view(text, static_cast<std::size_t>(std::clamp(length, 0, machining::kCatalogueTextLength))));
-  say(kSevenBlanks);
+  const auto shown = static_cast<std::size_t>(std::clamp(length, 0, machining::kCatalogueTextLength));
+  console_note(std::string_view(text, shown));
+  console_note(kSevenBlanks);
 }
 
 Outcome Merge::merge_zone(int group) {

@@ -5,6 +5,7 @@
 
 #include "machining/geometry/geometry.h"
 #include "machining/geometry/intersect.h"
+#include "programs/roughing/nearest.h"
 
 namespace kvl::levrough {
 
@@ -35,12 +36,6 @@ float box_gap(const ZonePass& a, const ZonePass& b) {
 // p's box grown by t overlaps q's (closed intervals).
 bool boxes_within(const ZonePass& p, const ZonePass& q, float t) {
   return q.xmin <= p.xmax + t && q.xmax >= p.xmin - t && q.ymin <= p.ymax + t && q.ymax >= p.ymin - t;
-}
-
-float plane_distance(float x1, float y1, float x2, float y2) {
-  float d = 0.0f;
-  machining::dist3(x1, y1, 0.0f, x2, y2, 0.0f, d);
-  return d;
 }
 
 // Scratch of the pass tests, kept for the process so that the hot loops

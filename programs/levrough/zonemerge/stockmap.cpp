@@ -8,6 +8,7 @@
 #include "machining/trace/fileunits.h"
 #include "machining/trace/liunite.h"
 #include "platform/units.h"
+#include "programs/levrough/run_console.h"
 #include "programs/workfiles/names.h"
 #include "programs/workfiles/stocksections.h"
 #include "support/frames/reperes.h"
@@ -37,8 +38,6 @@ struct Box {
   float xmin = 1.0f, xmax = -1.0f, ymin = 1.0f, ymax = -1.0f, zmin = 0.0f;
   bool empty() const { return !(xmin <= xmax && ymin <= ymax); }
 };
-
-void say(std::string_view text) { (void)platform::write_list(platform::kConsoleUnit, text); }
 
 StockPoint in_frame(const StockPoint& p) {
   const float in[3] = {p.x, p.y, p.z};
@@ -129,13 +128,13 @@ Outcome build_stock_map(const StockSetup& setup, StockMap& map) {
   const float a = setup.corner;
   const float r = setup.outer > 0.0f ? map.radius : 0.0f;
   zmap::kf3_create_tool(a, r, kCutterTolerance, map.tool);
-  if (map.tool == 0) say(kNoCutter);
+  if (map.tool == 0) console_note(kNoCutter);
 
   if (const Outcome o = raise_stock_sections(workfiles::kStockSectionsX, SectionAxis::x); !o.is_done())
     return o.kind == Outcome::absent ? unopened(workfiles::kStockSectionsX) : o;
   const Outcome y = raise_stock_sections(workfiles::kStockSectionsY, SectionAxis::y);
   if (y.kind == Outcome::failed) return y;
-  if (y.kind == Outcome::absent) say("bruty.bin not found: the stock map stands on brutx.bin alone");
+  if (y.kind == Outcome::absent) console_note("bruty.bin not found: the stock map stands on brutx.bin alone");
   map.on = true;
   return Outcome::ok();
 }

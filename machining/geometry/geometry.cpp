@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/saturate.h"
-#include "platform/console.h"
 #include "platform/stop.h"
+#include "platform/units.h"
 
 namespace kvl::machining {
 
@@ -21,13 +20,6 @@ constexpr int kCheminMaxPoints = 300;
 float norm3(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
 
 // One list-directed console record: a leading blank, the items, a line end.
-void write_list_record(std::string_view items) {
-  std::string line(" ");
-  line.append(items);
-  line.push_back('\n');
-  platform::console_out(line);
-}
-
 }  // namespace
 
 void dist3(const float& x1, const float& y1, const float& z1, const float& x2, const float& y2,
@@ -311,6 +303,6 @@ void chemin(const float& a, const float& b, const int& n, const float* x, const 
   }
 }
 
-void curhaut() { write_list_record("\x1b[2A"); }
+void curhaut() { platform::write_list(platform::kConsoleUnit, std::string_view("\x1b[2A")); }
 
 }  // namespace kvl::machining

@@ -47,7 +47,10 @@ bool expanded_name(const BaseKind& kind, char (&name)[kNameLength]) {
 
 // Opens the base's file in the current mode: read-only in mode 1 (a missing
 // file fails), else for update (a missing file is created). A name whose
-// expansion fails is never opened or created.
+// expansion fails is never opened or created. A missing file is created
+// through the update mode, which never deletes a file: one that another
+// process created meanwhile is opened as it is, and counts as new only while
+// it holds no record.
 Opened open_file(BaseFile& f, const BaseKind& kind) {
   char name[kNameLength];
   if (!expanded_name(kind, name)) return Opened::failed;
@@ -58,7 +61,7 @@ Opened open_file(BaseFile& f, const BaseKind& kind) {
   int unit = 0, status = 0;
   support::kfbunit(unit, status);
   if (status != 0) return Opened::failed;
-  const int fb_mode = !exists ? 2 : (mode == 1 ? 1 : 3);
+  const int fb_mode = mode == 1 ? 1 : 3;
   support::fbopend(unit, ftext(path), fb_mode, ftext(kind.descriptor), status);
   if (status != 0) return Opened::failed;
   f.open = true;
@@ -66,7 +69,7 @@ Opened open_file(BaseFile& f, const BaseKind& kind) {
   f.fb_mode = fb_mode;
   f.count = 0;
   f.write_failed = false;
-  return exists ? Opened::existing : Opened::created;
+  return exists || file_records(f) > 0 ? Opened::existing : Opened::created;
 }
 
 // Closes the file: false when the close failed or a write failed before.

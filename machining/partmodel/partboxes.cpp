@@ -50,7 +50,7 @@ void merge_point(const float* p, float* box) {
   if (pen_up(p)) return;
   float q[3];
   int status = 0;
-  support::frame_point(1, p, q, status);
+  support::frame_point(support::kSlotCad, p, q, status);
   boitmrg(q[0], q[1], q[2], box);
 }
 
@@ -122,7 +122,7 @@ void boitdim(const int& mode, float* box) {
     lirdim(k, dim, status);
     if (status != 0 || std::fabs(dim[0]) > kEmptyBoxMark) continue;
     float mapped[6];
-    boitrep(dim, mapped, 1);
+    boitrep(dim, mapped, support::kSlotCad);
     boitmrg(mapped[0], mapped[2], mapped[4], merged);
     boitmrg(mapped[1], mapped[3], mapped[5], merged);
   }

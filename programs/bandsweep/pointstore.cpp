@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "machining/trace/errtrace.h"
 #include "platform/files.h"
 #include "platform/saturate.h"
 #include "platform/shutdown.h"
@@ -44,6 +46,7 @@ struct PointStore {
   int points_end = 0, flags_end = 0;
   std::uint64_t clock = 0;
   Block* last = nullptr;  // the block of the last access
+  const char* stopped_on = nullptr;  // the file whose failed write stopped the run
   Block blocks[kCachedBlocks];
   PointTable table{};
 };
@@ -55,7 +58,12 @@ PointStore& store() {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i - 1); }
 
-[[noreturn]] void write_failed(const char* name) { workfiles::stop_run(std::string(name) + ": cannot be written"); }
+std::string cannot_be_written(const char* name) { return std::string(name) + ": cannot be written"; }
+
+[[noreturn]] void write_failed(const char* name) {
+  store().stopped_on = name;
+  workfiles::stop_run(cannot_be_written(name));
+}
 
 // The first record of the block that holds point i (above kMemoryPoints).
 int block_first(int i) { return i - (i - kMemoryPoints - 1) % kBlockRecords; }
@@ -86,12 +94,17 @@ void flush_all(PointStore& s) {
   if (failed != nullptr) write_failed(failed);
 }
 
-// At a stop from elsewhere the files get what the run wrote; a failure
-// here cannot stop the run twice.
+// At a stop from elsewhere the files get what the run wrote. A failure
+// here cannot stop the run twice, so it is shown (unless the stop itself
+// named that file): the kept file misses records.
 void flush_at_stop() {
   PointStore& s = store();
   if (!s.cached) return;
-  for (Block& b : s.blocks) (void)write_out(s, b);
+  const char* failed = nullptr;
+  for (Block& b : s.blocks)
+    if (const char* f = write_out(s, b); failed == nullptr) failed = f;
+  if (failed != nullptr && (s.stopped_on == nullptr || std::string_view(failed) != s.stopped_on))
+    machining::errmsg(platform::ftext(cannot_be_written(failed)));
 }
 
 // Fills the block from the files: records past a file's end read as zeros.

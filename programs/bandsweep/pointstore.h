@@ -23,7 +23,8 @@
 // process (before the units close). Records in between that were never
 // written hold what the file gave, zeros past its end, so the files end
 // with the same bytes. A failed write of a block stops the run with the
-// same text, once the block leaves the cache.
+// same text, once the block leaves the cache; at a stop from elsewhere the
+// text is shown after the stop's own.
 #pragma once
 
 namespace kvl::bandsweep {

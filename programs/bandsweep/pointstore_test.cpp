@@ -261,5 +261,21 @@ TEST(BandsweepPointStore, AStopFromElsewhereLeavesTheCachedRecordsOnFile) {
             (std::vector<float>{5, 0, 0, 8}));
 }
 
+TEST(BandsweepPointStore, AFailedWriteAtAStopFromElsewhereIsShown) {
+  const testing::TraceJob job;
+  for (const char* name : {"kvlfin.new", "kvlfin.pen"}) {
+    const testing::ChildResult r = testing::run_with_trace(job, [&] {
+      platform::set_write_faults({0, false, name});
+      (void)platform::unit_open(30, job.path(job.tmp_rel("kvlfin.new")), direct(12));
+      (void)platform::unit_open(31, job.path(job.tmp_rel("kvlfin.pen")), direct(4));
+      set_store_units(30, 31);
+      ecrpt(kMemoryPoints + 1, 1, 2, 3, 5);  // held in the cache
+      workfiles::stop_run("other stop");
+    });
+    EXPECT_EQ(r.exit_code, 1) << name;
+    EXPECT_EQ(r.out, " other stop\n " + std::string(name) + ": cannot be written\n");
+  }
+}
+
 }  // namespace
 }  // namespace kvl::bandsweep

@@ -164,11 +164,19 @@ class SegmentIndex {
   static constexpr double kMaxCells = 64.0;     // a longer segment is tested always
   static constexpr double kMaxVisit = 4096.0;   // a wider query walks the list
 
-  std::pair<std::int64_t, std::int64_t> cell(float x, float y) const {
-    return {static_cast<std::int64_t>(std::floor(static_cast<double>(x) / cell_)),
-            static_cast<std::int64_t>(std::floor(static_cast<double>(y) / cell_))};
+  // Far-off coordinates share the edge cells (a NaN the lowest), so that
+  // every cell number converts and the cell spans stay in range.
+  std::int64_t cell_number(float v) const {
+    constexpr double kEdge = 1e15;
+    const double c = std::floor(static_cast<double>(v) / cell_);
+    return static_cast<std::int64_t>(c > kEdge ? kEdge : c >= -kEdge ? c : -kEdge);
   }
-  static std::int64_t key(std::int64_t c, std::int64_t r) { return c * 73856093LL ^ r * 19349663LL; }
+  std::pair<std::int64_t, std::int64_t> cell(float x, float y) const { return {cell_number(x), cell_number(y)}; }
+  // Wrapping arithmetic: a far cell number must not overflow.
+  static std::int64_t key(std::int64_t c, std::int64_t r) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(c) * 73856093ULL ^
+                                     static_cast<std::uint64_t>(r) * 19349663ULL);
+  }
 
   void insert(int i) {
     if (!list_.is_point(i) || !list_.is_point(i + 1)) return;

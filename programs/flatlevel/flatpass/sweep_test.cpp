@@ -99,5 +99,10 @@ TEST(Ordbcl, ALoopCrossingTheOutputIsLeftOut) {
   EXPECT_EQ(tstbcl(test::list({{0, 0}, {20, 0}}), test::list({{0, 5}, {20, 5}}), 2.0f), 0);
 }
 
+TEST(Ordbcl, FarOffCoordinatesAreTestedLikeNearOnes) {
+  EXPECT_EQ(tstbcl(test::list({{1e30f, 0}, {1e30f, 20}}), test::list({{1e30f, 0}, {1e30f, 20}}), 2.0f), 0);
+  EXPECT_EQ(tstbcl(test::list({{0, 0}, {20, 0}}), test::list({{2e12f, -5}, {2e12f, 5}}), 2.0f), 0);
+}
+
 }  // namespace
 }  // namespace kvl::flatlevel

@@ -13,9 +13,9 @@
 namespace kvl::bench {
 
 inline const std::string& scratch_dir() {
-  static const std::string dir = [] {
-    std::string pattern = "/tmp/kvl-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  static const std::string& dir = *[] {
+    auto* pattern = new std::string("/tmp/kvl-bench-XXXXXX");  // never destroyed
+    if (::mkdtemp(pattern->data()) == nullptr) std::abort();
     return pattern;
   }();
   return dir;
@@ -24,8 +24,7 @@ inline const std::string& scratch_dir() {
 inline std::string scratch_path(const std::string& name) { return scratch_dir() + "/" + name; }
 
 struct ScratchCleanup {
-  // Made first, so that the directory's name outlives this object.
-  ScratchCleanup() { (void)scratch_dir(); }
+    ScratchCleanup() { (void)scratch_dir(); }
   ~ScratchCleanup() {
     std::error_code ec;
     std::filesystem::remove_all(scratch_dir(), ec);
